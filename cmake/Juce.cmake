@@ -1,0 +1,17 @@
+# JUCE comes either from a source folder (VARDELLO_JUCE_DIR, e.g. JUCE 8 on a developer's Mac)
+# or from an installed CMake package (Debian's juce-modules-source).
+set(VARDELLO_JUCE_DIR "" CACHE PATH "JUCE source folder to build against instead of an installed JUCE")
+
+if(VARDELLO_JUCE_DIR)
+    add_subdirectory("${VARDELLO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE")
+else()
+    find_package(JUCE CONFIG REQUIRED)
+endif()
+
+# Debian strips the codec sources bundled with JUCE: use the system libraries instead.
+if(UNIX AND NOT APPLE)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET
+        flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+    pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+endif()

@@ -1,0 +1,86 @@
+# The plug-in. Its shared-code target `Vardello` is a static library holding every source of the
+# product and the JUCE modules; the format wrappers, the tests and the benchmarks all link it, so
+# each source is compiled once, in one configuration.
+
+juce_add_plugin(Vardello
+    PRODUCT_NAME "Vardello"
+    COMPANY_NAME "ZAMP"
+    BUNDLE_ID "com.zamp.vardello"
+    PLUGIN_MANUFACTURER_CODE Zamp
+    PLUGIN_CODE Vrdl
+    FORMATS Standalone VST3 LV2
+    LV2URI "https://zamp.audio/plugins/vardello"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+if(APPLE)
+    set_property(TARGET Vardello APPEND PROPERTY JUCE_FORMATS AU)
+endif()
+
+# Product sources: one folder per subsystem. New files are picked up on the next configure.
+file(GLOB_RECURSE VARDELLO_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/core/*.cpp"
+    "${CMAKE_SOURCE_DIR}/setup/*.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/*.cpp"
+    "${CMAKE_SOURCE_DIR}/mascot/*.cpp")
+if(NOT APPLE)
+    list(FILTER VARDELLO_SOURCES EXCLUDE REGEX ".*_mac\\.cpp$")
+else()
+    list(FILTER VARDELLO_SOURCES EXCLUDE REGEX ".*_linux\\.cpp$")
+endif()
+target_sources(Vardello PRIVATE ${VARDELLO_SOURCES})
+target_include_directories(Vardello PUBLIC "${CMAKE_SOURCE_DIR}")
+
+# Binary resources: the engine script and everything under resources/.
+file(GLOB VARDELLO_RESOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*.ttf")
+juce_add_binary_data(VardelloData
+    HEADER_NAME VardelloData.h
+    NAMESPACE VardelloData
+    SOURCES "${CMAKE_SOURCE_DIR}/core/script/vd_engine.py" ${VARDELLO_RESOURCES})
+set_target_properties(VardelloData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+target_compile_definitions(Vardello
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_MP3AUDIOFORMAT=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# The modules are linked privately, as JUCE's own wrappers expect: their sources compile once, here.
+# Whatever else links this target (tests, benchmarks) takes its include paths and definitions
+# through vardello_link_shared_code below.
+target_link_libraries(Vardello
+    PRIVATE
+        VardelloData
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_audio_devices
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+        juce::juce_opengl
+        juce::juce_cryptography
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+if(UNIX AND NOT APPLE)
+    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS PkgConfig::FFMPEG)
+endif()
+
+# Links an executable to the plug-in's shared code with the same view of JUCE that it was built with.
+function(vardello_link_shared_code target)
+    target_link_libraries(${target} PRIVATE Vardello VardelloData)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Vardello,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Vardello,COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:Vardello,COMPILE_OPTIONS>)
+endfunction()

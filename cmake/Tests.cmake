@@ -1,0 +1,21 @@
+# One GoogleTest runner linking the plug-in's shared code, plus the Python tests of the engine script.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE VARDELLO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+add_executable(vardello_tests ${VARDELLO_TEST_SOURCES})
+vardello_link_shared_code(vardello_tests)
+target_link_libraries(vardello_tests PRIVATE GTest::gtest GTest::gmock)
+target_compile_definitions(vardello_tests PRIVATE
+    VARDELLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VARDELLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+gtest_discover_tests(vardello_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+find_program(SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(SYSTEM_PYTHON)
+    add_test(NAME python_tests
+        COMMAND "${SYSTEM_PYTHON}" -m pytest -q "${CMAKE_SOURCE_DIR}/tests/python"
+        WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
+    set_tests_properties(python_tests PROPERTIES TIMEOUT 900
+        ENVIRONMENT "VARDELLO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endif()

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Notes.h"
+
+/** Runs one engine request at a time: the engine script as a child process under the private
+    Python, its JSON lines read from standard output and reported to the listener on the message
+    thread. Calls of a request that was stopped or replaced, or of a destroyed runner, are dropped.
+
+    start, stop, the destructor and the static paths are called on the message thread. */
+class EngineJob : public juce::Thread
+{
+public:
+    /** Receives the reports of a run, always on the message thread; exactly one engineFinished
+        per run that was not stopped. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void engineStatus (const juce::String& text) = 0;
+        virtual void engineProgress (float fraction) = 0;
+        virtual void engineGrid (const vd::Grid& grid) = 0;
+        virtual void engineNotes (std::vector<vd::Note> notes) = 0;
+        virtual void engineFinished (bool ok, const juce::String& message) = 0;
+    };
+
+    explicit EngineJob (Listener& listener);
+    ~EngineJob() override;
+
+    void start (const juce::File& audio, const juce::String& model,
+                const juce::StringArray& instruments, bool tempoOnly);
+    void stop();
+
+    // Where the engine lives. Read from the environment on every call; nothing is cached.
+    static juce::File supportDir();
+    static juce::File pythonExe();
+    static juce::File engineScript();
+    static bool isInstalled();
+    static bool hasModels();
+
+private:
+    void run() override;
+    void post (std::function<void()> fn);
+
+    std::shared_ptr<std::atomic<bool>> alive;
+    Listener& listener;
+    juce::File audioPath;
+    juce::String model;
+    juce::StringArray instruments;
+    bool tempoOnly = false;
+    std::atomic<std::int32_t> generation { 0 };
+    int runGeneration = 0;
+    juce::CriticalSection childLock;
+    std::unique_ptr<juce::ChildProcess> child;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineJob)
+};

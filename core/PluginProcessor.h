@@ -1,0 +1,183 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "core/EngineJob.h"
+#include "core/Notes.h"
+#include "setup/EngineSetup.h"
+#include "setup/LargeDownload.h"
+
+/** The plug-in instance: parameters, the document (sample, notes, tempo, texts), the two engine
+    runners and the preview synthesiser.
+
+    Threads: every member of the document belongs to the message thread; the engine runners reach
+    it only through posted listener calls. The preview's hand-over members are guarded by
+    `playLock`; the audio thread only ever tries that lock. */
+class VardelloProcessor : public juce::AudioProcessor,
+                          private EngineJob::Listener,
+                          private juce::AudioProcessorValueTreeState::Listener,
+                          private juce::AsyncUpdater
+{
+public:
+    VardelloProcessor();
+    ~VardelloProcessor() override;
+
+    //==============================================================================================
+    // Host-facing operations.
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    //==============================================================================================
+    // The document (message thread).
+    bool loadSample (const juce::File& file, bool detect);
+    void storeGrid();
+    void cancelTranscription();
+    juce::File tempFile (const juce::String& tag) const;
+
+    // Shaping and export.
+    vd::ShapeSettings shapeSettings() const;
+    std::uint32_t detectedFamilies() const;
+    juce::MidiFile buildMidiFile (const std::string& instrument, bool oneTrack) const;
+    juce::String writeMidiFile (const juce::File& file) const;
+
+    // Preview.
+    void rebuildPlayback();
+
+    //==============================================================================================
+    /** One entry of the preview's play list. */
+    struct PlayNote
+    {
+        double start = 0.0;
+        double end = 0.0;
+        int pitch = 60;
+        float gain = 0.0f;
+        int family = 0;
+        bool drum = false;
+    };
+
+    /** One voice of the preview synthesiser (audio thread only). */
+    struct Voice
+    {
+        bool active = false;
+        double phase = 0.0;
+        double increment = 0.0;
+        double age = 0.0;
+        double duration = 0.0;
+        float gain = 0.0f;
+        int family = 0;
+        bool drum = false;
+        int pitch = 60;
+        float lastNoise = 0.0f;
+        double releaseStart = -1.0;
+    };
+
+    /** A linear gain ramp (audio thread only). */
+    struct Ramp
+    {
+        float current = 0.0f;
+        float target = 0.0f;
+        float step = 0.0f;
+        int remaining = 0;
+        int length = 0;
+    };
+
+    /** Listener of the tempo-only runner: only the grid and the end of a detection matter. */
+    class TempoListener : public EngineJob::Listener
+    {
+    public:
+        explicit TempoListener (VardelloProcessor& p) : processor (p) {}
+        ~TempoListener() override {}
+        void engineStatus (const juce::String&) override;
+        void engineProgress (float) override;
+        void engineGrid (const vd::Grid&) override;
+        void engineNotes (std::vector<vd::Note>) override;
+        void engineFinished (bool ok, const juce::String& message) override;
+
+    private:
+        VardelloProcessor& processor;
+    };
+
+    //==============================================================================================
+    // Members, in construction order. Message thread unless noted.
+    juce::AudioProcessorValueTreeState apvts;
+    juce::SharedResourcePointer<vd::EngineSetup> engineSetup;
+    juce::SharedResourcePointer<vd::LargeDownload> largeDownload;
+    juce::AudioFormatManager formatManager;
+    juce::String samplePath;
+    std::shared_ptr<juce::AudioBuffer<float>> sampleBuffer;
+    double sampleRate = 0.0;
+    int sampleLength = 0;
+    juce::File jobFile;
+    juce::String instanceId;
+    std::vector<vd::Note> notes;
+    vd::Grid grid;
+    bool transcribing = false;
+    float progress = 0.0f;
+    juce::String status;
+    juce::String errorText;
+    std::atomic<int> version { 0 };
+    int bpmFrom = 0;
+    bool detectingTempo = false;
+    bool askTempo = false;
+    std::atomic<double> hostBpm { 0.0 };   // written by the audio thread
+
+    // Preview hand-over, guarded by playLock (the audio thread only tries it).
+    juce::SpinLock playLock;
+    std::shared_ptr<std::vector<PlayNote>> playList;
+    std::shared_ptr<juce::AudioBuffer<float>> playSample;
+    double playRate = 44100.0;
+    // Replaced hand-over objects, kept until nobody else holds them (message thread only).
+    std::vector<std::shared_ptr<std::vector<PlayNote>>> retiredLists;
+    std::vector<std::shared_ptr<juce::AudioBuffer<float>>> retiredSamples;
+    std::atomic<double> playPosition { 0.0 };  // written by the audio thread, seconds
+
+private:
+    // Audio thread only.
+    double deviceRate = 44100.0;
+    double position = 0.0;
+    size_t nextNote = 0;
+    const std::vector<PlayNote>* lastList = nullptr;
+    bool playing = false;
+    Ramp audioGain, synthGain;
+    juce::Random random;
+    std::array<Voice, 48> voices {};
+
+public:
+    TempoListener tempoListener { *this };
+    EngineJob tempoJob { tempoListener };
+    EngineJob job { *this };
+
+private:
+    void engineStatus (const juce::String& text) override;
+    void engineProgress (float fraction) override;
+    void engineGrid (const vd::Grid& g) override;
+    void engineNotes (std::vector<vd::Note> batch) override;
+    void engineFinished (bool ok, const juce::String& message) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardelloProcessor)
+};

@@ -1,0 +1,2 @@
+#!/usr/bin/env python3
+"""Vardello's engine script (placeholder)."""

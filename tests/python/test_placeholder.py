@@ -1,0 +1,2 @@
+def test_python_runner_works():
+    assert 1 + 1 == 2
