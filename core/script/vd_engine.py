@@ -11,6 +11,7 @@ Modes:
   (no arguments)                transcription jobs as JSON lines on standard input
 """
 
+import fcntl
 import json
 import math
 import os
@@ -64,19 +65,23 @@ class Channel:
         except Exception:
             pass
         try:
-            self.fd = os.dup(1)
+            os.fstat(2)
+        except OSError:
+            # No standard error: the null device takes its place, before any descriptor is
+            # duplicated, so that the protocol's copy cannot land on descriptor 2.
+            null = os.open(os.devnull, os.O_WRONLY)
+            if null != 2:
+                os.dup2(null, 2)
+                os.close(null)
+            sys.stderr = open(2, "w", closefd=False)
+        if sys.stderr is None:
+            sys.stderr = open(2, "w", closefd=False)
+        try:
+            # Above the three standard descriptors and not inherited by the model's own children.
+            self.fd = fcntl.fcntl(1, getattr(fcntl, "F_DUPFD_CLOEXEC", fcntl.F_DUPFD), 3)
         except OSError:
             self.fd = None  # no standard output at all: the messages have nowhere to go
-        if sys.stderr is None:
-            sys.stderr = open(os.devnull, "w")
-        try:
-            os.fstat(2)
-            target = 2
-        except OSError:
-            target = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(target, 1)
-        if target != 2:
-            os.close(target)
+        os.dup2(2, 1)
         sys.stdout = sys.stderr
 
     def send(self, kind, **fields):
