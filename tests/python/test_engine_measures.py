@@ -104,3 +104,11 @@ def test_a_looping_model_sends_each_note_once(engine):
     env["MUSCRIPTOR_FAKE_LOOP"] = "body"
     run = engine.run("--audio", wav, env=env)
     assert run.notes() == [tuple(EARLY), (2.0, 2.5, 60, P)]
+
+
+def test_lines_are_ascii_with_escapes(engine):
+    wav = silence(engine.inputs / "s.wav", 6.0)
+    run = body_notes(engine, wav, [[0.1, 0.5, 60, "pian\u00f6"]])
+    assert '"inst": "pian\\u00f6"' in run.raw
+    assert run.raw.isascii()
+    assert run.notes() == [(0.1, 0.5, 60, "pian\u00f6")]

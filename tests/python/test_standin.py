@@ -16,8 +16,7 @@ def muscriptor(monkeypatch):
     for var in [v for v in __import__("os").environ if v.startswith("MUSCRIPTOR_FAKE_")]:
         monkeypatch.delenv(var)
     monkeypatch.syspath_prepend(str(STANDIN))
-    monkeypatch.setenv("PYTHONDONTWRITEBYTECODE", "1")
-    sys.dont_write_bytecode = True
+    monkeypatch.setattr(sys, "dont_write_bytecode", True)
     for name in [m for m in sys.modules if m == "muscriptor" or m.startswith("muscriptor.")]:
         del sys.modules[name]
     return importlib.import_module("muscriptor")
