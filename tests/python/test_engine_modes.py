@@ -1,6 +1,5 @@
 """The script's modes as the plug-in and the installer see them: exact lines and exit codes."""
 
-import json
 import shutil
 
 import pytest

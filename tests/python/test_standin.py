@@ -8,7 +8,7 @@ import sys
 import pytest
 
 from engine_runner import PYTHON, STANDIN
-from sounds import SR, render
+from sounds import render
 
 
 @pytest.fixture
