@@ -1,6 +1,8 @@
 #include "setup/LargeDownload.h"
 
 #include "core/EngineJob.h"
+#include "setup/Download.h"
+#include "setup/Platform.h"
 
 namespace vd
 {
@@ -9,44 +11,12 @@ namespace
 constexpr const char* kDefaultBase = "https://downloads.zamp.audio/vardello/models/large/v1";
 constexpr const char* kPartial = "model.safetensors.download";
 constexpr const char* kWeights = "model.safetensors";
-constexpr int kConnectTimeoutMs = 15000;
-constexpr int kMaxRedirects = 3;
-
-juce::String withOneSlash (juce::String address)
-{
-    while (address.endsWithChar ('/'))
-        address = address.dropLastCharacters (1);
-    return address + "/";
-}
-
-/** Opens an address at a byte offset: a file address directly, anything else as an HTTP GET with
-    an open-ended range from a non-zero offset. status gets 200/206 for files, the HTTP status
-    (0 when there is none) otherwise. */
-std::unique_ptr<juce::InputStream> open (const juce::String& address, juce::int64 offset, int* status)
-{
-    juce::URL url (address);
-    if (url.isLocalFile())
-    {
-        auto in = std::make_unique<juce::FileInputStream> (url.getLocalFile());
-        if (! in->openedOk() || ! in->setPosition (offset))
-            return {};
-        if (status != nullptr)
-            *status = offset == 0 ? 200 : 206;
-        return in;
-    }
-    auto range = offset > 0 ? "Range: bytes=" + juce::String (offset) + "-" : juce::String();
-    return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                      .withConnectionTimeoutMs (kConnectTimeoutMs)
-                                      .withNumRedirectsToFollow (kMaxRedirects)
-                                      .withStatusCode (status)
-                                      .withExtraHeaders (range));
-}
 
 /** The manifest's text, or empty when it cannot be had. */
 juce::String fetchManifest (const juce::String& base)
 {
     int status = 0;
-    auto in = open (base + "manifest.json", 0, &status);
+    auto in = openPart (base + "manifest.json", 0, DownloadProfile::large(), &status);
     if (in == nullptr || (status != 0 && status != 200))
         return {};
     return in->readEntireStreamAsString();
@@ -58,7 +28,7 @@ LargeDownload::Options LargeDownload::Options::defaults()
     Options o;
     o.folder = [] { return LargeDownload::folder(); };
     o.baseUrl = [] { return LargeDownload::baseUrl(); };
-    o.freeBytes = [] (const juce::File& f) { return f.getBytesFreeOnVolume(); };
+    o.freeBytes = [] (const juce::File& f) { return platform::bytesFreeOnVolume (f); };
     return o;
 }
 
@@ -108,7 +78,7 @@ void LargeDownload::endStopped()
 juce::String LargeDownload::baseUrl()
 {
     auto over = juce::SystemStats::getEnvironmentVariable ("VD_LARGE_URL", {});
-    return withOneSlash (over.isNotEmpty() ? over : juce::String (kDefaultBase));
+    return withOneTrailingSlash (over.isNotEmpty() ? over : juce::String (kDefaultBase));
 }
 
 juce::File LargeDownload::folder()
@@ -119,7 +89,10 @@ juce::File LargeDownload::folder()
     return EngineJob::supportDir().getChildFile ("models/large");
 }
 
-bool LargeDownload::onMissingDisk (const juce::File& dir) { return dir.isSymbolicLink() && ! dir.isDirectory(); }
+bool LargeDownload::onMissingDisk (const juce::File& dir)
+{
+    return platform::linkTarget (dir) != dir && ! dir.isDirectory();
+}
 bool LargeDownload::installed (const juce::File& dir) { return dir.getChildFile (kWeights).existsAsFile(); }
 
 bool LargeDownload::partialExists (const juce::File& dir)
@@ -184,7 +157,29 @@ void LargeDownload::run()
     if (options.freeBytes (dir) < (m.size - n) + spareBytes)
         return fail (diskSpaceMessage (m.size - n));
 
-    // The parts and their verification come with the shared download scheme.
-    fail ("NO INTERNET - CLICK LRG TO CONTINUE");
+    DownloadPlan plan;
+    plan.baseAddress = options.baseUrl();
+    plan.partNames = m.parts;
+    plan.partSize = m.partSize;
+    plan.totalSize = m.size;
+    plan.expectedDigest = m.sha256;
+    plan.localFile = partial;
+
+    DownloadHooks hooks;
+    hooks.shouldExit = [this] { return threadShouldExit(); };
+    hooks.onBytes = [this] (juce::int64 done, juce::int64) { bytesDone = done; };
+    hooks.onVerifying = [this] { state = verifying; };
+
+    auto result = runDownload (plan, DownloadProfile::large(), hooks);
+    if (result.end == DownloadEnd::stopped)
+        return endStopped();
+    if (! result.ok())
+        return fail (result.message);
+
+    // The weights get their name last: a folder holding model.safetensors counts as installed.
+    if (! writeConfig (dir, m.config) || ! partial.moveFileTo (dir.getChildFile (kWeights)))
+        return fail ("CANNOT WRITE THE MODELS FOLDER");
+    state = done;
+    changed = true;
 }
 } // namespace vd

@@ -1,10 +1,12 @@
 #include "setup/LargeManifest.h"
 
+#include "setup/Download.h"
+
 namespace vd
 {
-bool isPlainPartName (const juce::String& name)
+bool isManifestPartName (const juce::String& name)
 {
-    if (name.isEmpty() || name.containsAnyOf ("/\\?#%") || name.contains (".."))
+    if (! isPlainPartName (name) || name.containsChar ('%'))
         return false;
     for (auto c : name)
         if (c < 0x20 || c == 0x7f)
@@ -27,7 +29,7 @@ ManifestParse parseLargeManifest (const juce::String& jsonText)
     if (auto* list = parts.getArray())
         for (auto& p : *list)
         {
-            if (! p.isString() || ! isPlainPartName (p.toString()))
+            if (! p.isString() || ! isManifestPartName (p.toString()))
             {
                 result.problem = "part name not plain: " + p.toString();
                 return result;
@@ -41,7 +43,7 @@ ManifestParse parseLargeManifest (const juce::String& jsonText)
         result.problem = "size or part size not above 0";
     else if ((m.size - 1) / m.partSize + 1 != m.parts.size())
         result.problem = "part count does not fit size and part size";
-    else if (m.sha256.length() != 64 || ! m.sha256.containsOnly ("0123456789abcdef"))
+    else if (! isSha256Text (m.sha256))
         result.problem = "digest not 64 hexadecimal digits";
     return result;
 }

@@ -28,8 +28,7 @@ struct ManifestParse
     local folder, so anything that could leave that folder is refused. */
 ManifestParse parseLargeManifest (const juce::String& jsonText);
 
-/** A part name that names one file directly under its base address: not empty, no "/", "\\",
-    "..", "?", "#", and no "%" (escapes are decoded before a file address is opened), no control
-    characters. */
-bool isPlainPartName (const juce::String& name);
+/** A manifest's part name: plain (isPlainPartName of the download scheme), and without "%" or
+    control characters, because a file address decodes "%2F" into a separator before it is opened. */
+bool isManifestPartName (const juce::String& name);
 } // namespace vd
