@@ -127,7 +127,8 @@ bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
 
 void LargeDownload::run()
 {
-    auto parse = parseLargeManifest (fetchManifest (options.baseUrl()));
+    const auto base = options.baseUrl();
+    auto parse = parseLargeManifest (fetchManifest (base));
     if (! parse.usable())
     {
         if (threadShouldExit())
@@ -158,7 +159,7 @@ void LargeDownload::run()
         return fail (diskSpaceMessage (m.size - n));
 
     DownloadPlan plan;
-    plan.baseAddress = options.baseUrl();
+    plan.baseAddress = base;
     plan.partNames = m.parts;
     plan.partSize = m.partSize;
     plan.totalSize = m.size;
@@ -167,7 +168,7 @@ void LargeDownload::run()
 
     DownloadHooks hooks;
     hooks.shouldExit = [this] { return threadShouldExit(); };
-    hooks.onBytes = [this] (juce::int64 done, juce::int64) { bytesDone = done; };
+    hooks.onBytes = [this] (juce::int64 onDisk, juce::int64) { bytesDone = onDisk; };
     hooks.onVerifying = [this] { state = verifying; };
 
     auto result = runDownload (plan, DownloadProfile::large(), hooks);
