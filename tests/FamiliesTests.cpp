@@ -90,22 +90,23 @@ TEST (Families, GridStepsPerChoice)
 
 TEST (Families, GeneralMidiPrograms)
 {
-    const std::pair<const char*, int> rows[] = {
-        { "acoustic_piano", 0 },   { "electric_piano", 4 },     { "chromatic_percussion", 8 },
-        { "organ", 16 },           { "acoustic_guitar", 24 },   { "clean_electric_guitar", 27 },
-        { "distorted_electric_guitar", 30 }, { "acoustic_bass", 32 }, { "electric_bass", 33 },
-        { "violin", 40 },          { "viola", 41 },             { "cello", 42 },
-        { "contrabass", 43 },      { "orchestral_harp", 46 },   { "timpani", 47 },
-        { "synth_lead", 80 },      { "synth_pad", 88 },         { "string_ensemble", 48 },
-        { "synth_strings", 50 },   { "voice", 52 },             { "orchestra_hit", 55 },
-        { "trumpet", 56 },         { "trombone", 57 },          { "tuba", 58 },
-        { "french_horn", 60 },     { "brass_section", 61 },     { "soprano_and_alto_sax", 64 },
-        { "tenor_sax", 66 },       { "baritone_sax", 67 },      { "oboe", 68 },
-        { "english_horn", 69 },    { "bassoon", 70 },           { "clarinet", 71 },
-        { "flutes", 73 },          { "drums", 0 },              { "Flutes", 0 },
+    // Two names and programs per row, as the programs are usually listed side by side.
+    const std::tuple<const char*, int, const char*, int> rows[] = {
+        { "acoustic_piano", 0, "string_ensemble", 48 },        { "electric_piano", 4, "synth_strings", 50 },
+        { "chromatic_percussion", 8, "voice", 52 },            { "organ", 16, "orchestra_hit", 55 },
+        { "acoustic_guitar", 24, "trumpet", 56 },              { "clean_electric_guitar", 27, "trombone", 57 },
+        { "distorted_electric_guitar", 30, "tuba", 58 },       { "acoustic_bass", 32, "french_horn", 60 },
+        { "electric_bass", 33, "brass_section", 61 },          { "violin", 40, "soprano_and_alto_sax", 64 },
+        { "viola", 41, "tenor_sax", 66 },                      { "cello", 42, "baritone_sax", 67 },
+        { "contrabass", 43, "oboe", 68 },                      { "orchestral_harp", 46, "english_horn", 69 },
+        { "timpani", 47, "bassoon", 70 },                      { "synth_lead", 80, "clarinet", 71 },
+        { "synth_pad", 88, "flutes", 73 },                     { "drums", 0, "Flutes", 0 },
     };
-    for (auto& [name, program] : rows)
-        EXPECT_EQ (vd::gmProgram (name), program) << name;
+    for (auto& [left, leftProgram, right, rightProgram] : rows)
+    {
+        EXPECT_EQ (vd::gmProgram (left), leftProgram) << left;
+        EXPECT_EQ (vd::gmProgram (right), rightProgram) << right;
+    }
 }
 
 TEST (Families, InstrumentsInFollowTableOrderOnce)
