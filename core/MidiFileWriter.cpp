@@ -115,10 +115,14 @@ juce::String saveFileSafely (const void* data, std::size_t size, const juce::Fil
             return {};
         if (! out.write (data, size))
             return {};
-        out.flush();  // also syncs to the disk: a full disk shows here at the latest
+        out.flush();  // also syncs to the disk
         if (out.getStatus().failed())
             return {};
     }
+    // The stream drops the rest of a short write from its buffer without an error (a full disk
+    // often gives one), so the size on disk is the proof that every byte arrived.
+    if (temp.getFile().getSize() != (juce::int64) size)
+        return {};
 
     // On failure the destination keeps what it held and `temp` removes the temporary file.
    #if JUCE_WINDOWS
