@@ -101,7 +101,10 @@ void shapeBuildWrite (benchmark::State& state)
     auto& notes = transcription();
     for (auto _ : state)
     {
-        auto shaped = vd::shape (notes, grid(), busySettings());
+        // As the processor does: the settings drop a mask of absent families, which looks at every note.
+        auto settings = busySettings();
+        settings.familyMask = vd::effectiveFamilyMask (settings.familyMask, vd::detectedFamilies (notes), true);
+        auto shaped = vd::shape (notes, grid(), settings);
         auto bytes = vd::midiFileBytes (vd::layoutMidi (shaped, vd::midiTempo (grid()), {}, oneTrack (state)));
         benchmark::DoNotOptimize (vd::saveFileSafely (bytes.data(), bytes.size(), benchFile()));
     }

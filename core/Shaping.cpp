@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "core/Families.h"
 
@@ -71,32 +72,60 @@ namespace
         return (int) std::clamp (v, 1L, 127L);
     }
 
-    /** Sorts by start, then pitch. Equal start and pitch may come in any order; the input index
-        decides, so runs are reproducible. Starts are never negative here, so the bits of a start
-        order like the start itself: the sort moves 16-byte keys, not whole notes. */
+    /** Sorts by start, then pitch. Equal start and pitch may come in any order; here the input
+        order decides, so runs are reproducible. Starts are never negative (nor -0) here, so the bits
+        of a start order like the start itself, and a stable radix sort of 16-byte keys, least
+        significant digit first (pitch, then start), does it in a few linear passes. */
     void sortByStartThenPitch (std::vector<Work>& notes)
     {
         struct Key
         {
             std::uint64_t start;
-            std::uint64_t pitchAndIndex;
+            std::uint32_t pitch;
+            std::uint32_t index;
         };
-        std::vector<Key> keys (notes.size());
-        for (std::size_t i = 0; i < notes.size(); ++i)
+        constexpr int digitBits = 11;
+        constexpr std::uint32_t buckets = 1u << digitBits;
+        constexpr int pitchDigits = 3, startDigits = 6;  // 33 and 66 bits cover 32 and 64
+
+        const auto n = notes.size();
+        if (n < 2)
+            return;
+        std::vector<Key> keys (n), spare (n);
+        std::vector<std::uint32_t> counts ((std::size_t) (pitchDigits + startDigits) * buckets, 0);
+        auto digitOf = [] (const Key& k, int d) -> std::uint32_t
+        {
+            if (d < pitchDigits)
+                return (k.pitch >> (d * digitBits)) & (buckets - 1);
+            return (std::uint32_t) (k.start >> ((d - pitchDigits) * digitBits)) & (buckets - 1);
+        };
+
+        for (std::size_t i = 0; i < n; ++i)
         {
             std::uint64_t bits;
             std::memcpy (&bits, &notes[i].start, sizeof bits);
-            auto pitch = (std::uint64_t) ((std::uint32_t) notes[i].pitch ^ 0x80000000u);  // signed order as unsigned
-            keys[i] = { bits, (pitch << 32) | (std::uint64_t) i };
+            keys[i] = { bits, (std::uint32_t) notes[i].pitch ^ 0x80000000u, (std::uint32_t) i };  // signed order
+            for (int d = 0; d < pitchDigits + startDigits; ++d)
+                ++counts[(std::size_t) d * buckets + digitOf (keys[i], d)];
         }
-        std::sort (keys.begin(), keys.end(),
-                   [] (const Key& a, const Key& b)
-                   { return a.start != b.start ? a.start < b.start : a.pitchAndIndex < b.pitchAndIndex; });
+
+        for (int d = 0; d < pitchDigits + startDigits; ++d)
+        {
+            auto* count = &counts[(std::size_t) d * buckets];
+            if (count[digitOf (keys[0], d)] == n)
+                continue;  // every key has this digit: the pass would change nothing
+            std::uint32_t sum = 0;
+            for (std::uint32_t b = 0; b < buckets; ++b)
+                sum += std::exchange (count[b], sum);
+            for (auto& k : keys)
+                spare[count[digitOf (k, d)]++] = k;
+            keys.swap (spare);
+        }
 
         std::vector<Work> sorted;
-        sorted.reserve (notes.size());
+        sorted.reserve (n);
         for (auto& k : keys)
-            sorted.push_back (notes[(std::size_t) (k.pitchAndIndex & 0xffffffffu)]);
+            sorted.push_back (notes[k.index]);
         notes.swap (sorted);
     }
 
