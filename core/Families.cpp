@@ -32,12 +32,12 @@ namespace
         std::vector<int> families;
         std::array<int, slots> positionAt {};
 
+        /** Length and three letters tell the 35 names apart well enough; find compares in full. */
         static std::size_t hashOf (const char* s, std::size_t n)
         {
-            std::uint32_t h = 2166136261u;  // FNV-1a
-            for (std::size_t i = 0; i < n; ++i)
-                h = (h ^ (std::uint8_t) s[i]) * 16777619u;
-            return h;
+            if (n == 0)
+                return 0;
+            return n * 131u + (std::uint8_t) s[0] * 31u + (std::uint8_t) s[n / 2] * 7u + (std::uint8_t) s[n - 1];
         }
 
         int find (const std::string& name) const

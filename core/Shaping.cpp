@@ -18,44 +18,43 @@ namespace
     constexpr double shortestNote = 0.02;     // shortest pitched note, seconds
     constexpr int pitchesPerInstrument = 128;
 
-    /** A surviving note while it is being shaped; the name stays with the input note. */
+    /** A surviving note while it is being shaped: 32 bytes, the name kept as a dense id. */
     struct Work
     {
         double start;
         double end;
-        int pitch;
-        int velocity;
-        int family;
-        int instrument;   // dense id of the name within this call
+        std::int32_t pitch;
+        std::uint32_t instrument;  // dense id of the name within this call
+        std::uint8_t velocity;
+        std::uint8_t family;
         bool drum;
         bool removed;
-        std::size_t source;  // index into the input
     };
 
     /** Gives each distinct instrument name a small dense id, listed names first by table order. */
     class InstrumentIds
     {
     public:
-        int idOf (const std::string& inst)
+        std::uint32_t idOf (const std::string& inst)
         {
             if (auto listed = instrumentIndex (inst); listed >= 0)
-                return listed;
-            auto [it, added] = others.try_emplace (inst, numInstruments + (int) others.size());
+                return (std::uint32_t) listed;
+            auto [it, added] = others.try_emplace (inst, (std::uint32_t) (numInstruments + otherNames.size()));
             if (added)
                 otherNames.push_back (&it->first);
             return it->second;
         }
 
-        int count() const { return numInstruments + (int) otherNames.size(); }
+        std::size_t count() const { return numInstruments + otherNames.size(); }
 
         /** The name of an id; copying from here reads a few hot strings, not the scattered input. */
-        const std::string& nameOf (int id) const
+        const std::string& nameOf (std::uint32_t id) const
         {
-            return id < numInstruments ? instrumentName (id) : *otherNames[(std::size_t) (id - numInstruments)];
+            return id < numInstruments ? instrumentName ((int) id) : *otherNames[id - numInstruments];
         }
 
     private:
-        std::unordered_map<std::string, int> others;
+        std::unordered_map<std::string, std::uint32_t> others;
         std::vector<const std::string*> otherNames;
     };
 
@@ -129,40 +128,37 @@ namespace
         notes.swap (sorted);
     }
 
-    /** Closes gaps up to maxGap between each note and the next onset of the same instrument.
-        The notes are sorted by start, so the next onset only moves forward: one pass per group. */
-    void applyLegato (std::vector<Work>& notes, int numInstruments, double maxGap)
+    /** Closes gaps up to maxGap between each note and the next onset of its instrument. In sorted
+        order a note waits until a note of its instrument starts more than chordSpread after it; a
+        waiting list only ever holds notes within chordSpread of each other, so this is one pass. */
+    void applyLegato (std::vector<Work>& notes, std::size_t numInstruments, double maxGap)
     {
-        std::vector<std::vector<std::size_t>> groups ((std::size_t) numInstruments);
+        std::vector<std::vector<std::size_t>> waiting (numInstruments);
         for (std::size_t i = 0; i < notes.size(); ++i)
-            if (! notes[i].drum)
-                groups[(std::size_t) notes[i].instrument].push_back (i);
-
-        for (auto& group : groups)
         {
-            std::size_t next = 0;
-            for (std::size_t a = 0; a + 1 < group.size(); ++a)
+            auto& b = notes[i];
+            if (b.drum)
+                continue;
+            auto& list = waiting[b.instrument];
+            std::size_t done = 0;
+            while (done < list.size() && b.start > notes[list[done]].start + chordSpread)
             {
-                auto& noteA = notes[group[a]];
-                next = std::max (next, a + 1);
-                while (next < group.size() && ! (notes[group[next]].start > noteA.start + chordSpread))
-                    ++next;
-                if (next == group.size())
-                    break;  // no later onset for this note, hence none for the rest either
-
-                auto gap = notes[group[next]].start - noteA.end;
+                auto& a = notes[list[done++]];
+                auto gap = b.start - a.end;
                 if (gap > 0.0 && gap <= maxGap)
-                    noteA.end = notes[group[next]].start;
+                    a.end = b.start;
             }
+            list.erase (list.begin(), list.begin() + (std::ptrdiff_t) done);
+            list.push_back (i);
         }
     }
 
     /** Merges notes of one instrument and pitch that start together and cuts a note where the
         next one of the same key begins. Pitches outside 0..127 (drums as delivered) use a map. */
-    void removeOverlaps (std::vector<Work>& notes, int numInstruments)
+    void removeOverlaps (std::vector<Work>& notes, std::size_t numInstruments)
     {
         constexpr std::size_t none = (std::size_t) -1;
-        std::vector<std::size_t> latest ((std::size_t) numInstruments * pitchesPerInstrument, none);
+        std::vector<std::size_t> latest (numInstruments * pitchesPerInstrument, none);
         std::unordered_map<long long, std::size_t> latestOutside;
 
         for (std::size_t i = 0; i < notes.size(); ++i)
@@ -215,15 +211,15 @@ std::vector<ShapedNote> shape (const std::vector<Note>& notes, const Grid& grid,
     std::vector<Work> work;
     work.reserve (notes.size());
 
-    for (std::size_t i = 0; i < notes.size(); ++i)
+    static const auto drumsId = (std::uint32_t) instrumentIndex ("drums");
+    for (auto& in : notes)
     {
-        auto& in = notes[i];
         auto instrument = ids.idOf (in.inst);
-        auto family = instrument < numInstruments ? familyOfIndex (instrument) : synthFamily;
+        auto family = instrument < numInstruments ? familyOfIndex ((int) instrument) : synthFamily;
         if (settings.familyMask != 0 && ((settings.familyMask >> family) & 1u) == 0)
             continue;
 
-        auto drum = in.inst == "drums";
+        auto drum = instrument == drumsId;  // exactly "drums"
         if (! drum && minLen > (in.end - in.start) * 1000.0)
             continue;
 
@@ -245,8 +241,8 @@ std::vector<ShapedNote> shape (const std::vector<Note>& notes, const Grid& grid,
         if (end < start + shortest)
             end = start + shortest;
 
-        work.push_back ({ start, end, pitch, velocityFor (in.loud, settings.dynamics), family, instrument, drum,
-                          false, i });
+        work.push_back ({ start, end, pitch, instrument, (std::uint8_t) velocityFor (in.loud, settings.dynamics),
+                          (std::uint8_t) family, drum, false });
     }
 
     sortByStartThenPitch (work);

@@ -199,7 +199,7 @@ TEST (MidiExport, ChannelsSkipTenAndWrap)
     for (auto& n : pitched)
         notes.push_back (shaped (n, 0.0, 0.1));
 
-    auto tracks = vd::instrumentTracks (notes, {});
+    auto tracks = vd::instrumentTracks (vd::instrumentsIn (notes), {});
     ASSERT_EQ (tracks.size(), 17u);
     // Drums stand between the pitched names in table order and leave the counter alone.
     std::vector<int> pitchedChannels;
@@ -235,7 +235,7 @@ TEST (MidiExport, FilterSkipsOtherInstrumentsWithoutUsingAChannel)
     for (auto& c : cases)
     {
         std::vector<std::pair<std::string, int>> got;
-        for (auto& t : vd::instrumentTracks (notes, c.filter))
+        for (auto& t : vd::instrumentTracks (vd::instrumentsIn (notes), c.filter))
             got.emplace_back (t.name, t.channel);
         EXPECT_EQ (got, c.expected) << "filter '" << c.filter << "'";
         auto tracks = vd::layoutMidi (notes, {}, c.filter, false);
