@@ -117,3 +117,23 @@ BENCHMARK (buildOnly)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::
 BENCHMARK (buildFrameworkFile)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (writeOnly)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (shapeBuildWrite)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
+
+#include "core/PluginProcessor.h"
+
+namespace
+{
+/** The save as the editor calls it: the processor gathers settings, shapes, lays out and writes. */
+void processorSave (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    VardelloProcessor p;
+    p.notes = transcription();
+    p.grid = grid();
+    p.apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("midifiles", oneTrack (state) ? 1 : 2, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (p.writeMidiFile (benchFile()));
+    benchFile().deleteFile();
+}
+} // namespace
+
+BENCHMARK (processorSave)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);

@@ -223,7 +223,7 @@ std::vector<ShapedNote> shape (const std::vector<Note>& notes, const Grid& grid,
         if (! drum && minLen > (in.end - in.start) * 1000.0)
             continue;
 
-        auto pitch = drum ? in.pitch : std::clamp (in.pitch + settings.transpose, 0, 127);
+        auto pitch = drum ? in.pitch : (int) std::clamp ((long long) in.pitch + settings.transpose, 0LL, 127LL);
 
         double start, end;
         if (q <= 0.0)
