@@ -22,17 +22,56 @@ namespace
         return families;
     }
 
-    const std::unordered_map<std::string, int>& familyIndex()
+    /** Every listed name with its family, in table order, and a small open-addressing table from
+        name to position: shaping and export look up a name for every note, so this is kept cheap. */
+    struct Listed
     {
-        static const auto index = []
+        static constexpr std::size_t slots = 128;  // a power of two, well above the 35 names
+
+        std::vector<const std::string*> names;
+        std::vector<int> families;
+        std::array<int, slots> positionAt {};
+
+        /** Length and three letters tell the 35 names apart well enough; find compares in full. */
+        static std::size_t hashOf (const char* s, std::size_t n)
         {
-            std::unordered_map<std::string, int> m;
-            for (int f = numFamilies - 1; f >= 0; --f)  // first family wins
+            if (n == 0)
+                return 0;
+            return n * 131u + (std::uint8_t) s[0] * 31u + (std::uint8_t) s[n / 2] * 7u + (std::uint8_t) s[n - 1];
+        }
+
+        int find (const std::string& name) const
+        {
+            for (auto slot = hashOf (name.data(), name.size()) & (slots - 1);; slot = (slot + 1) & (slots - 1))
+            {
+                auto position = positionAt[slot];
+                if (position < 0 || *names[(std::size_t) position] == name)
+                    return position;
+            }
+        }
+    };
+
+    const Listed& listed()
+    {
+        static const Listed all = []
+        {
+            Listed l;
+            l.positionAt.fill (-1);
+            for (int f = 0; f < numFamilies; ++f)
                 for (auto& name : table()[(size_t) f])
-                    m[name] = f;
-            return m;
+                {
+                    if (l.find (name) >= 0)
+                        continue;  // the first family wins
+                    auto slot = Listed::hashOf (name.data(), name.size()) & (Listed::slots - 1);
+                    while (l.positionAt[slot] >= 0)
+                        slot = (slot + 1) & (Listed::slots - 1);
+                    l.positionAt[slot] = (int) l.names.size();
+                    l.names.push_back (&name);
+                    l.families.push_back (f);
+                }
+            return l;
         }();
-        return index;
+        return all;
     }
 } // namespace
 
@@ -48,12 +87,17 @@ const std::vector<std::string>& familyInstruments (int family)
     return family >= 0 && family < numFamilies ? table()[(size_t) family] : none;
 }
 
-int familyOf (const std::string& inst)
+int instrumentIndex (const std::string& inst) { return listed().find (inst); }
+
+const std::string& instrumentName (int index) { return *listed().names[(size_t) index]; }
+
+int familyOfIndex (int index)
 {
-    auto& index = familyIndex();
-    auto it = index.find (inst);
-    return it != index.end() ? it->second : synthFamily;
+    auto& families = listed().families;
+    return index >= 0 && index < (int) families.size() ? families[(size_t) index] : synthFamily;
 }
+
+int familyOf (const std::string& inst) { return familyOfIndex (instrumentIndex (inst)); }
 
 const std::array<int, 6>& gridSteps()
 {
@@ -87,27 +131,15 @@ std::vector<std::string> instrumentsIn (const std::vector<ShapedNote>& notes)
     if (notes.empty())
         return names;
 
-    auto& index = familyIndex();
-    std::vector<bool> used (index.size(), false);
-    // Position of each listed name in table order.
-    static const auto order = []
-    {
-        std::unordered_map<std::string, size_t> m;
-        size_t i = 0;
-        for (auto& list : table())
-            for (auto& name : list)
-                m[name] = i++;
-        return m;
-    }();
+    std::array<bool, numInstruments> used {};
     for (auto& n : notes)
-        if (auto it = order.find (n.inst); it != order.end())
-            used[it->second] = true;
+        if (auto i = instrumentIndex (n.inst); i >= 0)
+            used[(size_t) i] = true;
 
-    size_t i = 0;
-    for (auto& list : table())
-        for (auto& name : list)
-            if (used[i++])
-                names.push_back (name);
+    auto& all = listed().names;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i])
+            names.push_back (*all[i]);
     return names;
 }
 
