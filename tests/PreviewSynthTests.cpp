@@ -209,19 +209,19 @@ TEST (PreviewSynth, LoopReleasesPitchedVoicesOnly)
 
 TEST (PreviewSynth, PlayListAndScheduling)
 {
-    std::vector<vd::ShapedNote> shaped (2);
-    shaped[0].pitch = 60;
-    shaped[0].start = 0.5;
-    shaped[0].end = 1.0;
-    shaped[0].velocity = 127;
-    shaped[0].family = 0;
-    shaped[0].inst = "acoustic_piano";
-    shaped[1].pitch = 36;
-    shaped[1].start = 1.0;
-    shaped[1].end = 1.1;
-    shaped[1].velocity = 0;
-    shaped[1].family = 3;
-    shaped[1].inst = "drums";
+    auto shapedNote = [] (int pitch, double start, double end, int velocity, int family, const char* inst)
+    {
+        vd::ShapedNote n;
+        n.pitch = pitch;
+        n.start = start;
+        n.end = end;
+        n.velocity = velocity;
+        n.family = family;
+        n.inst = inst;
+        return n;
+    };
+    std::vector<vd::ShapedNote> shaped { shapedNote (60, 0.5, 1.0, 127, 0, "acoustic_piano"),
+                                         shapedNote (36, 1.0, 1.1, 0, 3, "drums") };
     auto list = vd::makePlayList (shaped);
     ASSERT_EQ (list.size(), 2u);
     EXPECT_FLOAT_EQ (list[0].gain, 1.0f);
