@@ -24,12 +24,12 @@ double pitchedValue (Voice& v, double t)
 
     auto tri = 1.0 - 4.0 * std::abs (v.phase - 0.5);
     auto osc = v.family == 2 ? 1.2 * tri : 0.65 * tri + 0.35 * (2.0 * v.phase - 1.0);
-    auto env = std::min (t / 0.005, 1.0) * (0.6 + 0.4 * std::exp (-3.0 * t));
+    auto env = std::min (t * 200.0, 1.0) * (0.6 + 0.4 * v.decay);
     if (t >= v.duration)
     {
         if (v.releaseStart < 0.0)
             v.releaseStart = t;
-        env *= std::exp (-(t - v.releaseStart) / 0.04);
+        env *= std::exp ((v.releaseStart - t) * 25.0);
         if (t - v.releaseStart > 0.3)
             v.active = false;
     }
@@ -145,6 +145,8 @@ void startVoice (Voice& voice, const PlayNote& note, double deviceRate)
     voice.pitch = note.pitch;
     voice.lastNoise = 0.0f;
     voice.releaseStart = -1.0;
+    voice.decay = 1.0;
+    voice.decayStep = std::exp (-3.0 / deviceRate);
 }
 
 float voiceValue (Voice& voice, juce::Random& random)
@@ -161,7 +163,7 @@ float mixVoices (Voices& voices, juce::Random& random, double dt)
         if (! v.active)
             continue;
         s += voiceValue (v, random) * (0.25f + 0.75f * v.gain);
-        v.age += dt;
+        advanceVoice (v, dt);
     }
     return s;
 }

@@ -39,6 +39,10 @@ struct Voice
     int pitch = 60;
     float lastNoise = 0.0f;
     double releaseStart = -1.0;  // age when the release began; below 0: not released
+    // e^(-3 age) of the pitched envelope, kept by advanceVoice so the callback needs no exp per
+    // sample: one multiplication by e^(-3 dt) per step.
+    double decay = 1.0;
+    double decayStep = 1.0;
 };
 
 /** A linear gain ramp. */
@@ -84,6 +88,13 @@ int pickVoice (const Voices& voices);
 
 /** Restarts a voice for a play-list note at the given device rate. */
 void startVoice (Voice& voice, const PlayNote& note, double deviceRate);
+
+/** Ages a voice by one output sample of dt seconds (the step startVoice was given). */
+inline void advanceVoice (Voice& voice, double dt)
+{
+    voice.age += dt;
+    voice.decay *= voice.decayStep;
+}
 
 /** The voice's next output value before its loudness weighting; advances its oscillator and
     envelope state (not its age) and deactivates it when it has died away. */

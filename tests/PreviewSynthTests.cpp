@@ -118,18 +118,18 @@ TEST (PreviewSynth, PitchedVoiceFollowsItsEnvelopeAndEnds)
 
     // First sample: phase 0.44, triangle 0.76, saw -0.12, attack 0 at t = 0.
     EXPECT_FLOAT_EQ (vd::voiceValue (v, random), 0.0f);
-    v.age += dt;
+    vd::advanceVoice (v, dt);
     // Second sample: phase 0.88, t = 1 ms.
     const double tri = 1.0 - 4.0 * std::abs (0.88 - 0.5), osc = 0.65 * tri + 0.35 * (2 * 0.88 - 1);
     const double env = (0.001 / 0.005) * (0.6 + 0.4 * std::exp (-3.0 * 0.001));
     EXPECT_NEAR (vd::voiceValue (v, random), osc * env * 0.35, 1e-6);
-    v.age += dt;
+    vd::advanceVoice (v, dt);
 
     int samples = 2;
     while (v.active && samples < 10000)
     {
         vd::voiceValue (v, random);
-        v.age += dt;
+        vd::advanceVoice (v, dt);
         ++samples;
     }
     EXPECT_NEAR (v.releaseStart, 0.1, 1.5 * dt);
@@ -142,7 +142,8 @@ TEST (PreviewSynth, BassUsesAPureTriangle)
     juce::Random random (1);
     vd::Voice v;
     vd::startVoice (v, playNote (69, 0.0, 1.0, 1.0f, 2), 1000.0);
-    v.age = 0.01;  // past the attack
+    for (int i = 0; i < 10; ++i)
+        vd::advanceVoice (v, 0.001);  // past the attack
     auto value = vd::voiceValue (v, random);
     const double tri = 1.0 - 4.0 * std::abs (0.44 - 0.5);
     EXPECT_NEAR (value, 1.2 * tri * (0.6 + 0.4 * std::exp (-0.03)) * 0.35, 1e-6);
