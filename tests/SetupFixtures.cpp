@@ -7,13 +7,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace vdtest
 {
 TempFolder::TempFolder()
 {
-    dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-              .getNonexistentChildFile ("vd setup test", "", false);
+    // Test processes run in parallel: a name checked for existence and then created could be
+    // picked by two of them at once, so each folder carries its process id and a random part.
+    auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    do
+        dir = base.getChildFile ("vd setup test " + juce::String ((int) getpid()) + "-"
+                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    while (dir.exists());
     dir.createDirectory();
 }
 
