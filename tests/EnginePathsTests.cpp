@@ -5,6 +5,7 @@
 #include "core/EngineJob.h"
 #include "tests/JucePrinters.h"
 #include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 
 using vdtest::ScopedEnv;
 
@@ -13,12 +14,10 @@ namespace
 /** A temporary folder that stands in for the user's home; removed at the end. */
 struct TempRoot
 {
-    TempRoot() { dir.createDirectory(); }
     ~TempRoot() { dir.deleteRecursively(); }
     juce::File child (const char* path) const { return dir.getChildFile (path); }
 
-    const juce::File dir =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vd_paths", "", false);
+    const juce::File dir = vdtest::makeTempDir ("vd_paths");
 };
 
 void makeFile (const juce::File& f)

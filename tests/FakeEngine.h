@@ -8,6 +8,7 @@
 #include "core/EngineJob.h"
 #include "tests/JucePrinters.h"
 #include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 
 namespace vdtest
@@ -20,11 +21,9 @@ class FakeEngine
 {
 public:
     explicit FakeEngine (const std::string& engineBody)
-        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("vd_fake_engine", "", false)),
+        : dir (makeTempDir ("vd_fake_engine")),
           pythonEnv ("VD_PYTHON", std::nullopt), engineEnv ("VD_ENGINE", std::nullopt)
     {
-        dir.createDirectory();
         python().replaceWithText (
             "#!/bin/sh\n"
             "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
