@@ -56,6 +56,8 @@ VardelloProcessor::~VardelloProcessor()
     cancelPendingUpdate();
     for (auto& id : vd::param::shapingIds())
         apvts.removeParameterListener (id, this);
+    // Host automation on another thread may have triggered again before the listeners went.
+    cancelPendingUpdate();
 
     job.stop();
     tempoJob.stop();
