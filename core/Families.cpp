@@ -22,17 +22,29 @@ namespace
         return families;
     }
 
-    const std::unordered_map<std::string, int>& familyIndex()
+    /** Every listed name with its family, in table order. */
+    struct Listed
     {
-        static const auto index = []
+        std::vector<const std::string*> names;
+        std::vector<int> families;
+        std::unordered_map<std::string, int> positions;
+    };
+
+    const Listed& listed()
+    {
+        static const Listed all = []
         {
-            std::unordered_map<std::string, int> m;
-            for (int f = numFamilies - 1; f >= 0; --f)  // first family wins
+            Listed l;
+            for (int f = 0; f < numFamilies; ++f)
                 for (auto& name : table()[(size_t) f])
-                    m[name] = f;
-            return m;
+                {
+                    l.positions.try_emplace (name, (int) l.names.size());  // the first family wins
+                    l.names.push_back (&name);
+                    l.families.push_back (f);
+                }
+            return l;
         }();
-        return index;
+        return all;
     }
 } // namespace
 
@@ -48,12 +60,22 @@ const std::vector<std::string>& familyInstruments (int family)
     return family >= 0 && family < numFamilies ? table()[(size_t) family] : none;
 }
 
-int familyOf (const std::string& inst)
+int instrumentIndex (const std::string& inst)
 {
-    auto& index = familyIndex();
-    auto it = index.find (inst);
-    return it != index.end() ? it->second : synthFamily;
+    auto& positions = listed().positions;
+    auto it = positions.find (inst);
+    return it != positions.end() ? it->second : -1;
 }
+
+const std::string& instrumentName (int index) { return *listed().names[(size_t) index]; }
+
+int familyOfIndex (int index)
+{
+    auto& families = listed().families;
+    return index >= 0 && index < (int) families.size() ? families[(size_t) index] : synthFamily;
+}
+
+int familyOf (const std::string& inst) { return familyOfIndex (instrumentIndex (inst)); }
 
 const std::array<int, 6>& gridSteps()
 {
@@ -87,27 +109,15 @@ std::vector<std::string> instrumentsIn (const std::vector<ShapedNote>& notes)
     if (notes.empty())
         return names;
 
-    auto& index = familyIndex();
-    std::vector<bool> used (index.size(), false);
-    // Position of each listed name in table order.
-    static const auto order = []
-    {
-        std::unordered_map<std::string, size_t> m;
-        size_t i = 0;
-        for (auto& list : table())
-            for (auto& name : list)
-                m[name] = i++;
-        return m;
-    }();
+    std::array<bool, numInstruments> used {};
     for (auto& n : notes)
-        if (auto it = order.find (n.inst); it != order.end())
-            used[it->second] = true;
+        if (auto i = instrumentIndex (n.inst); i >= 0)
+            used[(size_t) i] = true;
 
-    size_t i = 0;
-    for (auto& list : table())
-        for (auto& name : list)
-            if (used[i++])
-                names.push_back (name);
+    auto& all = listed().names;
+    for (size_t i = 0; i < used.size(); ++i)
+        if (used[i])
+            names.push_back (*all[i]);
     return names;
 }
 

@@ -12,6 +12,7 @@ namespace vd
 {
 constexpr int numFamilies = 8;
 constexpr int synthFamily = 4;  // where a name that no family lists belongs
+constexpr int numInstruments = 35;
 
 /** "KEYS", "GUITAR", ... for 0..7. */
 const char* familyName (int family);
@@ -21,6 +22,16 @@ const std::vector<std::string>& familyInstruments (int family);
 
 /** The family of an instrument name; SYNTH for a name that no family lists. */
 int familyOf (const std::string& inst);
+
+/** Position of a listed name in the family table (family 0 first, each list in order): 0..34;
+    -1 for a name that no family lists. Exact, case-sensitive match. */
+int instrumentIndex (const std::string& inst);
+
+/** The name at a table position 0..34. */
+const std::string& instrumentName (int instrumentIndex);
+
+/** The family of a table position 0..34. */
+int familyOfIndex (int instrumentIndex);
 
 /** Grid steps per beat for the six "grid" choices (1/4, 1/8, 1/8T, 1/16, 1/16T, 1/32). */
 const std::array<int, 6>& gridSteps();
