@@ -1,0 +1,189 @@
+#include "ui/GlobalPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+// Points HOME at a fresh temporary folder for the length of a test, and puts it back afterwards.
+class GlobalPrefsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* h = std::getenv ("HOME"))
+            oldHome = std::string (h);
+        ASSERT_TRUE (home.createDirectory());
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (oldHome)
+            ::setenv ("HOME", oldHome->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+        home.deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return vd::GlobalPrefs::settingsFileUnder (home); }
+
+    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vd-prefs-home", "", false);
+    std::optional<std::string> oldHome;
+};
+
+juce::ValueTree projectState (std::optional<int> oldColours)
+{
+    juce::ValueTree state ("PARAMS");
+    if (oldColours)
+    {
+        juce::ValueTree ui ("UI");
+        ui.setProperty ("colors", *oldColours, nullptr);
+        state.appendChild (ui, nullptr);
+    }
+    return state;
+}
+} // namespace
+
+TEST_F (GlobalPrefsTest, FileLiesInTheUsersFolder)
+{
+#if JUCE_MAC
+    const auto expected = home.getChildFile ("Library/Application Support/Halvorix/Vardello.settings");
+#elif JUCE_LINUX
+    const auto expected = home.getChildFile ("Halvorix/Vardello.settings");
+#else
+    const auto expected = settingsFile();
+#endif
+    EXPECT_EQ (settingsFile(), expected);
+    vd::GlobalPrefs prefs; // as the screen makes it: found through $HOME
+    EXPECT_EQ (prefs.settings().getFile(), expected);
+
+    const auto o = vd::GlobalPrefs::options();
+    EXPECT_EQ (o.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_FALSE (o.commonToAllUsers);
+    EXPECT_FALSE (o.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (o.doNotSave);
+    EXPECT_EQ (o.processLock, nullptr);
+}
+
+TEST_F (GlobalPrefsTest, DefaultsWhenThereIsNoFile)
+{
+    vd::GlobalPrefs prefs;
+    auto& s = prefs.settings();
+    EXPECT_EQ (s.getIntValue ("colors", 0), 0);
+    EXPECT_EQ (s.getIntValue ("fps", 30), 30);
+    EXPECT_EQ (s.getDoubleValue ("engineRate1", 0.0), 0.0);
+    EXPECT_FALSE (s.containsKey ("updateChecked"));
+    EXPECT_FALSE (settingsFile().exists()) << "opening alone writes nothing";
+}
+
+TEST_F (GlobalPrefsTest, ValuesSurviveAReopen)
+{
+    {
+        vd::GlobalPrefs prefs;
+        auto& s = prefs.settings();
+        s.setValue ("colors", 3);
+        s.setValue ("fps", 60);
+        s.setValue ("engineRate2", 0.75);
+        s.setValue ("updateChecked", "1700000000000");
+        s.setValue ("updateVersion", "1.3.0");
+        EXPECT_TRUE (s.saveIfNeeded());
+        EXPECT_TRUE (settingsFile().existsAsFile()) << "saved at once, not after the delay";
+    }
+    EXPECT_TRUE (settingsFile().loadFileAsString().startsWith ("<?xml"));
+
+    vd::GlobalPrefs again (home);
+    auto& s = again.settings();
+    EXPECT_EQ (s.getIntValue ("colors", 0), 3);
+    EXPECT_EQ (s.getIntValue ("fps", 30), 60);
+    EXPECT_DOUBLE_EQ (s.getDoubleValue ("engineRate2", 0.0), 0.75);
+    EXPECT_EQ (s.getValue ("updateChecked"), "1700000000000");
+    EXPECT_EQ (s.getValue ("updateVersion"), "1.3.0");
+    EXPECT_FALSE (s.containsKey ("Colors")) << "key names keep their case";
+}
+
+TEST_F (GlobalPrefsTest, DeletingTheFileRestoresTheDefaults)
+{
+    {
+        vd::GlobalPrefs prefs;
+        prefs.settings().setValue ("colors", 2);
+        prefs.settings().setValue ("fps", 60);
+        prefs.settings().saveIfNeeded();
+    }
+    ASSERT_TRUE (settingsFile().deleteFile());
+    vd::GlobalPrefs prefs;
+    EXPECT_EQ (prefs.settings().getIntValue ("colors", 0), 0);
+    EXPECT_EQ (prefs.settings().getIntValue ("fps", 30), 30);
+}
+
+TEST_F (GlobalPrefsTest, OldColourSettingMigratesOnce)
+{
+    // old project value -> machine-wide palette: clamp to 0..3, then 0 2 3 4.
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 7, 4 }, { -2, 0 } };
+    for (const auto& [old, expected] : cases)
+    {
+        SCOPED_TRACE (old);
+        settingsFile().deleteFile();
+        auto state = projectState (old);
+        {
+            vd::GlobalPrefs prefs;
+            EXPECT_TRUE (prefs.migrateColours (state));
+            EXPECT_EQ (prefs.settings().getIntValue ("colors", -1), expected);
+        }
+        vd::GlobalPrefs reopened;
+        EXPECT_EQ (reopened.settings().getIntValue ("colors", -1), expected) << "on disk at once";
+        EXPECT_EQ ((int) state.getChildWithName ("UI").getProperty ("colors"), old) << "the project keeps its value";
+        EXPECT_EQ (vd::GlobalPrefs::migratedColours (old), expected);
+    }
+}
+
+TEST_F (GlobalPrefsTest, MigrationLeavesAnExistingChoiceAlone)
+{
+    vd::GlobalPrefs prefs;
+    prefs.settings().setValue ("colors", 1);
+    auto state = projectState (3);
+    EXPECT_FALSE (prefs.migrateColours (state));
+    EXPECT_EQ (prefs.settings().getIntValue ("colors", -1), 1);
+
+    prefs.settings().setValue ("colors", ""); // the COLORS row's reset: present, read as 0
+    EXPECT_FALSE (prefs.migrateColours (state));
+    EXPECT_EQ (prefs.settings().getIntValue ("colors", 0), 0);
+}
+
+TEST_F (GlobalPrefsTest, MigrationWithoutAnOldValueDoesNothing)
+{
+    vd::GlobalPrefs prefs;
+    auto bare = projectState (std::nullopt);
+    EXPECT_FALSE (prefs.migrateColours (bare));
+    EXPECT_TRUE (bare.getChildWithName ("UI").isValid()) << "the UI child is made when missing";
+    EXPECT_FALSE (prefs.settings().containsKey ("colors"));
+
+    auto otherUi = projectState (std::nullopt);
+    otherUi.getOrCreateChildWithName ("UI", nullptr).setProperty ("crt", 2, nullptr);
+    EXPECT_FALSE (prefs.migrateColours (otherUi));
+    EXPECT_FALSE (prefs.settings().containsKey ("colors"));
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (GlobalPrefsTest, AnUnreadableFileGivesDefaultsAndAFailedSaveSaysSo)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText ("not a settings file <<<"));
+    {
+        vd::GlobalPrefs prefs;
+        EXPECT_EQ (prefs.settings().getIntValue ("colors", 0), 0);
+    }
+
+    // A plain file where the folder must be: the save fails and reports it.
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+    vd::GlobalPrefs prefs;
+    prefs.settings().setValue ("fps", 60);
+    EXPECT_FALSE (prefs.settings().saveIfNeeded());
+    EXPECT_EQ (folder.loadFileAsString(), "in the way");
+}
