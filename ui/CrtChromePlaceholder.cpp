@@ -2,16 +2,14 @@
 
 #include <cmath>
 
+#include "ui/Palette.h"
+
+using namespace vd::palette;
+
 // The frame's chrome while the header, the buttons, the scene and the help box are not drawn yet:
 // the screen's background with plain boxes where they go, and the message box.
 
-namespace
-{
-/** Text width in logical units the way the bitmap fonts measure it: (4 n - 1) x scale. */
-float bitmapTextWidth (const juce::String& s, float textScale) { return (4.0f * (float) s.length() - 1.0f) * textScale; }
-} // namespace
-
-void CrtScreen::drawFrame (double, const Phase&)
+void CrtScreen::drawFrame (double, const Phase& phase)
 {
     canvas.fill (0, 0, 320, 200, P[0]);
     auto box = [this] (float x, float y, float w, float h, int face, int border)
@@ -27,6 +25,7 @@ void CrtScreen::drawFrame (double, const Phase&)
     canvas.fill (7, 23, 306, 130, P[2]);  // scene panel
     box (4, 156, 312, 26, 4, 5);      // button bar
     box (4, 185, 312, 11, 10, 11);    // status line
+    canvas.text (phase.title, 8, 188, P[13], 1);
 }
 
 void CrtScreen::drawHelp (double) {}
@@ -40,7 +39,8 @@ void CrtScreen::toast (const juce::String& text, bool error, double seconds)
 
 void CrtScreen::drawToast()
 {
-    int w = (int) std::ceil (bitmapTextWidth (toastText, canvas.textScale));
-    float bx = 160.0f - (float) (w + 10) / 2.0f;
+    int w = (int) std::ceil (canvas.twf (toastText));
+    auto bx = (float) (160 - (w + 10) / 2);
     canvas.fill (bx, 48, (float) (w + 10), 11, toastError ? P[7] : P[46]);
+    canvas.text (toastText, bx + 5, 51, toastError ? P[13] : 0xff06140au, 1);
 }

@@ -6,6 +6,7 @@
 #include "core/Shaping.h"
 #include "ui/CrtDisplayCopy.h"
 #include "ui/CrtJobClock.h"
+#include "ui/Palette.h"
 
 namespace
 {
@@ -34,16 +35,10 @@ void CrtScreen::renderNow()
         hoverSince = now - 2.0;
     }
 
-    P = kPal[(size_t) paletteIndex()];
-    prepareCanvas();
+    vd::palette::selectLivePalette (paletteIndex());
     updateEggAttachment();
-
-    canvas.offsetX = canvas.offsetY = 0.0f;
-    canvas.opacity = 1.0f;
-    canvas.clipX = canvas.clipY = 0;
-    canvas.clipW = canvas.image.getWidth();
-    canvas.clipH = canvas.image.getHeight();
-    canvas.bitmap = std::make_unique<juce::Image::BitmapData> (canvas.image, juce::Image::BitmapData::readWrite);
+    // Sizes the image for the density, takes the font choice and opens the pixels for the frame.
+    canvas.beginFrame (frameDensity());
     hits.clear();
 
     auto phase = vd::crt::framePhase (force, jobState(), processor.progress,
@@ -55,7 +50,7 @@ void CrtScreen::renderNow()
     if (toastUntil > now)
         drawToast();
 
-    canvas.bitmap.reset();
+    canvas.endFrame();
     composite (now);
     renderTime = now;
 }
@@ -82,7 +77,7 @@ void CrtScreen::followJob (double now)
     const bool transcribing = processor.transcribing;
     const auto event = vd::crt::jobEvent (transcribing, wasTranscribing, ! processor.notes.empty(),
                                           processor.errorText.isEmpty(), scenario);
-    auto& file = *prefs->file;
+    auto& file = prefs->settings();
     switch (event)
     {
         case JobEvent::succeeded:
@@ -161,19 +156,10 @@ void CrtScreen::refreshDisplayCopy()
     std::tie (rollLo, rollHi) = vd::crt::rollRange (shaped);
 }
 
-void CrtScreen::prepareCanvas()
+int CrtScreen::frameDensity() const
 {
     int density = juce::jlimit (1, 4, uiInt ("pixels", 3));
-    if (ecoOn())
-        density = juce::jmin (density, 2);
-    canvas.density = density;
-    if (! canvas.image.isValid() || canvas.image.getWidth() != 320 * density)
-        canvas.image = juce::Image (juce::Image::ARGB, 320 * density, 200 * density, false);
-
-    auto font = juce::SystemStats::getEnvironmentVariable ("VD_FONT", {});
-    canvas.sans = font.isEmpty() || font == "plex";
-    auto text = juce::SystemStats::getEnvironmentVariable ("VD_TEXT", {});
-    canvas.textScale = text.isNotEmpty() ? text.getFloatValue() : 1.25f;
+    return ecoOn() ? juce::jmin (density, 2) : density;
 }
 
 void CrtScreen::updateEggAttachment()

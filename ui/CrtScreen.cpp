@@ -14,8 +14,8 @@ CrtScreen::CrtScreen (VardelloProcessor& p) : processor (p)
     setOpaque (true);
     setWantsKeyboardFocus (false);
     force = juce::SystemStats::getEnvironmentVariable ("VD_CRT_FORCE", {});
-    vd::crt::migrateColours (*prefs->file, processor.apvts.state);
-    vd::UpdateCheck::PropertiesRecord record (*prefs->file);
+    prefs->migrateColours (processor.apvts.state);
+    vd::UpdateCheck::PropertiesRecord record (prefs->settings());
     updateCheck->begin (record, "1.2.2");
     vd::crt::resumeLargeDownload (*largeDownload);
     renderNow();
@@ -69,7 +69,7 @@ void CrtScreen::adjustFrameRate (double now)
     a.forced = force.isNotEmpty();
     a.lastActivity = lastActivity;
 
-    int rate = vd::crt::chooseFrameRate (a, now, ecoOn(), prefs->file->getIntValue ("fps", 30));
+    int rate = vd::crt::chooseFrameRate (a, now, ecoOn(), prefs->settings().getIntValue ("fps", 30));
     if (rate != fps)
     {
         fps = rate;

@@ -12,7 +12,8 @@
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
 #include "ui/CrtPhase.h"
-#include "ui/CrtStandIns.h"
+#include "ui/GlobalPrefs.h"
+#include "ui/PixelCanvas.h"
 
 class VardelloProcessor;
 
@@ -26,7 +27,7 @@ class CrtScreen : public juce::Component,
                   private juce::Timer
 {
 public:
-    using GlobalPrefs = ::GlobalPrefs;
+    using GlobalPrefs = vd::GlobalPrefs;
     using Phase = vd::crt::Phase;
 
     /** A clickable rectangle registered while drawing (logical units). */
@@ -162,7 +163,7 @@ private:
     void followJob (double now);
     void stepMascotClock (double now);
     void refreshDisplayCopy();
-    void prepareCanvas();
+    int frameDensity() const;
     void updateEggAttachment();
     void keepDrawnOverEgg();
     void drawToast();

@@ -15,19 +15,6 @@ juce::String env (const char* name) { return juce::SystemStats::getEnvironmentVa
 
 namespace vd::crt
 {
-void migrateColours (juce::PropertiesFile& prefs, juce::ValueTree state)
-{
-    if (prefs.containsKey ("colors"))
-        return;
-    auto ui = state.getOrCreateChildWithName ("UI", nullptr);
-    if (! ui.hasProperty ("colors"))
-        return;
-    static constexpr int oldToNew[] = { 0, 2, 3, 4 };
-    int old = juce::jlimit (0, 3, (int) ui.getProperty ("colors", 0));
-    prefs.setValue ("colors", oldToNew[old]);
-    prefs.saveIfNeeded();
-}
-
 std::optional<bool> ecoFromEnvironment()
 {
     auto value = env ("VD_ECO");
@@ -53,7 +40,7 @@ int CrtScreen::paletteIndex() const
     auto forced = env ("VD_COLORS");
     if (forced.isNotEmpty())
         return juce::jlimit (0, 4, forced.getIntValue());
-    return juce::jlimit (0, 4, prefs->file->getIntValue ("colors", 0));
+    return juce::jlimit (0, 4, prefs->settings().getIntValue ("colors", 0));
 }
 
 bool CrtScreen::ecoOn() const

@@ -11,10 +11,6 @@ class LargeDownload;
 
 namespace vd::crt
 {
-/** Moves a project's old palette choice ("UI" "colors", 0..3) into the machine-wide preference
-    when the machine has none yet; the project keeps its old value. */
-void migrateColours (juce::PropertiesFile& prefs, juce::ValueTree state);
-
 /** Resumes an interrupted LARGE download when its partial file exists, its thread is not running
     and "VD_SNAP_WINDOW" is empty. */
 void resumeLargeDownload (vd::LargeDownload& download);

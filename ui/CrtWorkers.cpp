@@ -8,6 +8,6 @@
 // whichever screen's tick sees its changed flag first.
 void CrtScreen::showWorkerOutcomes()
 {
-    vd::UpdateCheck::PropertiesRecord record (*prefs->file);
+    vd::UpdateCheck::PropertiesRecord record (prefs->settings());
     updateCheck->complete (record);
 }
