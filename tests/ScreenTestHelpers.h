@@ -48,6 +48,8 @@ struct ScreenSandbox
     ScopedEnv forceEnv { "VD_CRT_FORCE", nullptr };
     ScopedEnv colorsEnv { "VD_COLORS", nullptr };
     ScopedEnv eggEnv { "VD_EGG", "2d" };
+    // No fetch from the maker's site: an address that fails at once.
+    ScopedEnv updateEnv { "VD_UPDATE_URL", "file:///nonexistent/versions.json" };
 
     ~ScreenSandbox() { folder.getFile().deleteRecursively(); }
 };
