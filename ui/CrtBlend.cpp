@@ -1,0 +1,146 @@
+#include "ui/CrtBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ui/CrtGlow.h"
+
+namespace vd::crt
+{
+BlendParams blendParams (int level, double now)
+{
+    if (level != 0)
+        return {};
+    double flicker = std::abs (std::sin (13.0 * now) * std::sin (47.0 * now)) * 0.015 + 0.985;
+    return { 276, 294, (int) std::lround (flicker * 256.0) };
+}
+
+namespace
+{
+int luma (int r, int g, int b) { return (54 * r + 183 * g + 19 * b) >> 8; }
+
+int contrasted (int v, int y, const BlendParams& p)
+{
+    int t = (p.contrast * (y + ((p.saturation * (v - y)) >> 8) - 128)) >> 8;
+    return std::clamp (t, -128, 127);
+}
+
+int screenBlend (int t, int g, int brightness)
+{
+    int out = ((255 - ((255 - g) * (127 - t)) / 255) * brightness) >> 8;
+    return std::min (out, 255);
+}
+} // namespace
+
+int blendChannel (int v, int y, int g, const BlendParams& p)
+{
+    return screenBlend (contrasted (v, y, p), g, p.brightness);
+}
+
+std::uint32_t blendPixel (std::uint32_t src, const std::uint8_t* glow, const BlendParams& p)
+{
+    int r = red (src), g = green (src), b = blue (src);
+    int y = luma (r, g, b);
+    return opaque (blendChannel (r, y, glow[0], p), blendChannel (g, y, glow[1], p),
+                   blendChannel (b, y, glow[2], p));
+}
+
+namespace
+{
+using i16 = std::int16_t;
+using u16 = std::uint16_t;
+
+/** The high half of a 16 x 16-bit product, (a x b) >> 16 rounded down. */
+inline i16 mulHigh (i16 a, i16 b) { return (i16) (((std::int32_t) a * (std::int32_t) b) >> 16); }
+
+/** One channel of a row on plain 16-bit arrays, so the compiler can vectorise it 8 or 16 lanes wide.
+    Every step is the blend formula rewritten to stay within 16 bits, exactly:
+    (s (v - Y)) >> 8 = ((v - Y) 4 x s 64) >> 16, (c u) >> 8 = (u 4 x c 64) >> 16, and for x <= 65025
+    x / 255 = (x + 1 + (x >> 8)) >> 8. The result replaces v. */
+void blendChannelRow (i16* __restrict v, const i16* __restrict y, const std::uint8_t* __restrict g, int n, i16 c64,
+                      i16 sat64, u16 bright)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        i16 s = mulHigh ((i16) ((v[i] - y[i]) * 4), sat64);
+        i16 t = mulHigh ((i16) ((y[i] + s - 128) * 4), c64);
+        t = t < -128 ? (i16) -128 : (t > 127 ? (i16) 127 : t);
+        u16 x = (u16) ((u16) (255 - (i16) g[i]) * (u16) (127 - t));
+        u16 q = (u16) ((u16) (x + 1 + (x >> 8)) >> 8);
+        u16 out = (u16) ((u16) ((u16) (255 - q) * bright) >> 8);
+        v[i] = (i16) (out > 255 ? 255 : out);
+    }
+}
+} // namespace
+
+void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
+{
+    const int n = src.width;
+    std::vector<i16> scratch ((size_t) n * 4);
+    i16* ch[3] = { scratch.data(), scratch.data() + n, scratch.data() + 2 * n };
+    i16* luma = scratch.data() + 3 * n;
+    const auto c64 = (i16) (params.contrast * 64), sat64 = (i16) (params.saturation * 64);
+    const auto bright = (u16) params.brightness;
+    jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
+
+    for (int y = 0; y < src.height; ++y)
+    {
+        const std::uint32_t* in = src.row (y);
+        for (int x = 0; x < n; ++x)
+        {
+            const std::uint32_t p = in[x];
+            ch[0][x] = (i16) ((p >> 16) & 0xff);
+            ch[1][x] = (i16) ((p >> 8) & 0xff);
+            ch[2][x] = (i16) (p & 0xff);
+        }
+        for (int x = 0; x < n; ++x)
+            luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
+        for (int k = 0; k < 3; ++k)
+            blendChannelRow (ch[k], luma, glow + glowIndex (0, y, k, n), n, c64, sat64, bright);
+        std::uint32_t* out = dst.row (y);
+        for (int x = 0; x < n; ++x)
+            out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
+    }
+}
+
+void copyRows (const PixelRows& src, const PixelRows& dst)
+{
+    for (int y = 0; y < src.height; ++y)
+        std::memcpy (dst.row (y), src.row (y), (size_t) src.width * 4);
+}
+
+void merge3D (const Merge3D& m, int level, const BlendParams& p, const std::uint8_t* glow, int canvasW,
+              int canvasH, const PixelRows& out)
+{
+    for (int row = 0; row < m.frameH; ++row)
+    {
+        const std::uint8_t* srcRow = m.rgba + (size_t) (m.frameH - 1 - row) * (size_t) m.frameW * 4;
+        std::uint32_t* dstRow = out.row (row);
+        double fy = (row + 0.5) * m.placeH / m.frameH;
+        int my = std::min ((int) fy, m.placeH - 1);
+        for (int col = 0; col < m.frameW; ++col)
+        {
+            const std::uint8_t* s = srcRow + (size_t) col * 4;
+            double fx = (col + 0.5) * m.placeW / m.frameW;
+            int mx = std::min ((int) fx, m.placeW - 1);
+            bool shows = s[3] >= 128 && m.mask[(size_t) my * (size_t) m.placeW + (size_t) mx] != 0;
+            if (! shows)
+            {
+                dstRow[col] = 0;
+                continue;
+            }
+            if (level == 2 || glow == nullptr)
+            {
+                dstRow[col] = opaque (s[0], s[1], s[2]);
+                continue;
+            }
+            int gx = std::clamp ((int) (m.placeX + fx), 0, canvasW - 1);
+            int gy = std::clamp ((int) (m.placeY + fy), 0, canvasH - 1);
+            const std::uint8_t g[3] = { glow[glowIndex (gx, gy, 0, canvasW)], glow[glowIndex (gx, gy, 1, canvasW)],
+                                        glow[glowIndex (gx, gy, 2, canvasW)] };
+            dstRow[col] = blendPixel (opaque (s[0], s[1], s[2]), g, p);
+        }
+    }
+}
+} // namespace vd::crt

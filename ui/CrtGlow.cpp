@@ -1,0 +1,150 @@
+#include "ui/CrtGlow.h"
+
+#include <algorithm>
+
+namespace vd::crt
+{
+float glowStrength (int level) { return level == 0 ? 0.6f : 0.3f; }
+
+void sampleGlow (const PixelRows& canvas, int density, std::vector<float>& grid)
+{
+    grid.assign ((size_t) kGlowFloats, 0.0f);
+    const int d = density;
+    for (int cy = 0; cy < kGlowH; ++cy)
+    {
+        const std::uint32_t* rows[2] = { canvas.row (2 * d * cy), canvas.row (2 * d * cy + d) };
+        float* cell = grid.data() + (size_t) cy * kGlowW * 3;
+        for (int cx = 0; cx < kGlowW; ++cx, cell += 3)
+        {
+            int r = 0, g = 0, b = 0;
+            for (auto* row : rows)
+                for (int x : { 2 * d * cx, 2 * d * cx + d })
+                {
+                    auto p = row[x];
+                    r += red (p);
+                    g += green (p);
+                    b += blue (p);
+                }
+            cell[0] = (float) r / 1020.0f;
+            cell[1] = (float) g / 1020.0f;
+            cell[2] = (float) b / 1020.0f;
+        }
+    }
+}
+
+void blurGlowPass (const std::vector<float>& src, std::vector<float>& dst, bool horizontal)
+{
+    static constexpr float weights[5] = { 1.0f, 2.0f, 3.0f, 2.0f, 1.0f };
+    dst.resize ((size_t) kGlowFloats);
+    for (int y = 0; y < kGlowH; ++y)
+        for (int x = 0; x < kGlowW; ++x)
+        {
+            float sum[3] = { 0.0f, 0.0f, 0.0f };
+            for (int k = -2; k <= 2; ++k)
+            {
+                int nx = horizontal ? std::clamp (x + k, 0, kGlowW - 1) : x;
+                int ny = horizontal ? y : std::clamp (y + k, 0, kGlowH - 1);
+                const float* n = src.data() + ((size_t) ny * kGlowW + (size_t) nx) * 3;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += weights[k + 2] * n[c];
+            }
+            float* out = dst.data() + ((size_t) y * kGlowW + (size_t) x) * 3;
+            for (int c = 0; c < 3; ++c)
+                out[c] = sum[c] / 9.0f;
+        }
+}
+
+void blurGlow (std::vector<float>& grid, std::vector<float>& scratch)
+{
+    blurGlowPass (grid, scratch, true);
+    grid.swap (scratch);
+    blurGlowPass (grid, scratch, false);
+    grid.swap (scratch);
+}
+
+void toneGlow (std::vector<float>& grid, float strength)
+{
+    for (size_t i = 0; i + 2 < grid.size(); i += 3)
+    {
+        float r = grid[i] * 1.5f, g = grid[i + 1] * 1.5f, b = grid[i + 2] * 1.5f;
+        float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+        grid[i] = std::clamp (y + 1.3f * (r - y), 0.0f, 1.0f) * strength;
+        grid[i + 1] = std::clamp (y + 1.3f * (g - y), 0.0f, 1.0f) * strength;
+        grid[i + 2] = std::clamp (y + 1.3f * (b - y), 0.0f, 1.0f) * strength;
+    }
+}
+
+namespace
+{
+/** Cell index and 8-bit fraction of one device coordinate on a glow axis. */
+struct Tap
+{
+    int index;
+    int frac;
+};
+
+/** Truncated and clamped to a byte. */
+inline std::uint8_t toByte (float v) { return (std::uint8_t) (v >= 255.0f ? 255 : (v <= 0.0f ? 0 : (int) v)); }
+
+std::vector<Tap> axisTaps (int size, int density, double lastCell)
+{
+    std::vector<Tap> taps ((size_t) size);
+    for (int i = 0; i < size; ++i)
+    {
+        double s = std::clamp ((i + 0.5) / (2.0 * density) - 0.5, 0.0, lastCell);
+        int whole = (int) s;
+        taps[(size_t) i] = { whole, (int) ((s - whole) * 256.0) };
+    }
+    return taps;
+}
+} // namespace
+
+void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
+                   std::vector<std::uint8_t>& pixels)
+{
+    pixels.resize ((size_t) width * (size_t) height * 3);
+    const auto rows = axisTaps (height, density, 98.999);
+    const auto cols = axisTaps (width, density, 158.999);
+
+    std::vector<float> wx0 ((size_t) width), wx1 ((size_t) width);
+    std::vector<int> cell ((size_t) width);
+    for (size_t x = 0; x < (size_t) width; ++x)
+    {
+        wx0[x] = (float) (256 - cols[x].frac);
+        wx1[x] = (float) cols[x].frac;
+        cell[x] = cols[x].index;
+    }
+
+    // Each device row first mixes its two glow rows into one plane per channel (with the scale
+    // to bytes folded in), then every pixel mixes two neighbouring cells of its plane.
+    std::vector<float> mixed ((size_t) kGlowW * 3);
+    for (int y = 0; y < height; ++y)
+    {
+        const auto ry = rows[(size_t) y];
+        const float* top = grid.data() + (size_t) ry.index * kGlowW * 3;
+        const float* bottom = top + kGlowW * 3;
+        const float wy0 = (float) (256 - ry.frac) * (255.0f / 65536.0f), wy1 = (float) ry.frac * (255.0f / 65536.0f);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < kGlowW; ++i)
+                mixed[(size_t) (c * kGlowW + i)] = top[i * 3 + c] * wy0 + bottom[i * 3 + c] * wy1;
+
+        for (int c = 0; c < 3; ++c)
+        {
+            const float* m = mixed.data() + c * kGlowW;
+            std::uint8_t* plane = pixels.data() + glowIndex (0, y, c, width);
+            for (size_t x = 0; x < (size_t) width; ++x)
+                plane[x] = toByte (m[cell[x]] * wx0[x] + m[cell[x] + 1] * wx1[x] + 0.5f);
+        }
+    }
+}
+
+void buildGlow (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
+                std::vector<float>& scratch, std::vector<std::uint8_t>& pixels)
+{
+    sampleGlow (canvas, density, grid);
+    scratch.resize ((size_t) kGlowFloats);
+    blurGlow (grid, scratch);
+    toneGlow (grid, glowStrength (level));
+    resampleGlow (grid, canvas.width, canvas.height, density, pixels);
+}
+} // namespace vd::crt

@@ -1,0 +1,75 @@
+#include "ui/CrtScreen.h"
+
+#include "ui/CrtComposite.h"
+#include "ui/CrtOverlay.h"
+
+int CrtScreen::crtLevel() { return ecoOn() ? 2 : juce::jlimit (0, 2, uiInt ("crt", 1)); }
+
+void CrtScreen::composite (double now)
+{
+    const int w = canvas.image.getWidth(), h = canvas.image.getHeight();
+    if (! frameImage.isValid() || frameImage.getWidth() != w || frameImage.getHeight() != h)
+        frameImage = juce::Image (juce::Image::ARGB, w, h, false);
+
+    const int level = crtLevel();
+    vd::crt::GlowState glow { glowGrid, glowScratch, glowPixels, glowTick, glowKey };
+    {
+        juce::Image::BitmapData src (canvas.image, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::writeOnly);
+        vd::crt::compositeFrame (vd::crt::PixelRows::of (src), canvas.density, level, now, glow,
+                                 vd::crt::PixelRows::of (dst));
+    }
+
+    // The 3D egg's frame, coloured like the canvas below it; only what the mask lets through shows.
+    const bool frameComplete = frame3dW > 0 && frame3dH > 0 && frame3d.size() == (size_t) frame3dW * (size_t) frame3dH * 4
+                               && place3dW > 0 && place3dH > 0 && mask.size() == (size_t) place3dW * (size_t) place3dH;
+    if (! drew3d || ! frameComplete)
+        return;
+    if (! image3d.isValid() || image3d.getWidth() != frame3dW || image3d.getHeight() != frame3dH)
+        image3d = juce::Image (juce::Image::ARGB, frame3dW, frame3dH, true);
+    vd::crt::Merge3D m { frame3d.data(), frame3dW, frame3dH, place3dX, place3dY, place3dW, place3dH, mask.data() };
+    juce::Image::BitmapData out (image3d, juce::Image::BitmapData::writeOnly);
+    bool glowReady = level < 2 && glowPixels.size() == (size_t) w * (size_t) h * 3;
+    vd::crt::merge3D (m, glowReady ? level : 2, vd::crt::blendParams (level, now), glowReady ? glowPixels.data() : nullptr,
+                      w, h, vd::crt::PixelRows::of (out));
+}
+
+void CrtScreen::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+    hdScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float W = (float) getWidth(), H = (float) getHeight();
+
+    if (frameImage.isValid())
+    {
+        const float sx = W / (float) frameImage.getWidth(), sy = H / (float) frameImage.getHeight();
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (frameImage, juce::AffineTransform::scale (sx, sy));
+        if (drew3d && image3d.isValid())
+            g.drawImageTransformed (image3d,
+                                    juce::AffineTransform::scale ((float) place3dW * sx / (float) image3d.getWidth(),
+                                                                  (float) place3dH * sy / (float) image3d.getHeight())
+                                        .translated ((float) place3dX * sx, (float) place3dY * sy));
+    }
+
+    const int level = juce::jlimit (0, 2, uiInt ("crt", 1));
+    if (ecoOn() || level >= 2)
+        return;
+
+    const int pw = juce::jmax (1, juce::roundToInt (hdScale * W));
+    const int ph = juce::jmax (1, juce::roundToInt (hdScale * H));
+    auto key = vd::crt::overlayKey (pw, ph, level, canvas.density);
+    if (key != crtKey && ! liveResize)
+    {
+        crtKey = key;
+        crtOverlay = vd::crt::buildOverlay (pw, ph, level, canvas.density);
+    }
+    if (crtOverlay.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (crtOverlay, juce::AffineTransform::scale (W / (float) crtOverlay.getWidth(),
+                                                                          H / (float) crtOverlay.getHeight()));
+    }
+    if (level == 0)
+        vd::crt::drawRollingBand (g, vd::crt::rollingBand (renderTime, H), W);
+}

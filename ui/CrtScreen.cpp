@@ -1,0 +1,78 @@
+#include "ui/CrtScreen.h"
+
+#include "core/PluginProcessor.h"
+#include "ui/CrtFrameRate.h"
+#include "ui/CrtUiSettings.h"
+
+namespace
+{
+double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
+} // namespace
+
+CrtScreen::CrtScreen (VardelloProcessor& p) : processor (p)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (false);
+    force = juce::SystemStats::getEnvironmentVariable ("VD_CRT_FORCE", {});
+    prefs->migrateColours (processor.apvts.state);
+    vd::UpdateCheck::PropertiesRecord record (prefs->settings());
+    updateCheck->begin (record, "1.2.2");
+    vd::crt::resumeLargeDownload (*largeDownload);
+    renderNow();
+    startTimer (vd::crt::frameIntervalMs (fps));
+}
+
+CrtScreen::~CrtScreen()
+{
+    stopTimer();
+    egg3d.detach();
+}
+
+void CrtScreen::resized() { crtKey = {}; }
+
+void CrtScreen::setLiveResize (bool live)
+{
+    liveResize = live;
+    if (! live)
+    {
+        crtKey = {};
+        repaint();
+    }
+}
+
+void CrtScreen::timerCallback()
+{
+    if (! isShowing())
+        return;
+    double now = nowSeconds();
+    showWorkerOutcomes();
+    adjustFrameRate (now);
+    renderNow();
+    repaint();
+}
+
+void CrtScreen::adjustFrameRate (double now)
+{
+    vd::crt::FrameActivity a;
+    a.transcribing = processor.transcribing;
+    a.hovered = hovered;
+    a.fileOver = fileOver;
+    a.dragHit = dragHit;
+    a.reaction = reaction;
+    a.eggX = eggX;
+    a.eggTarget = eggTarget;
+    a.toastUntil = toastUntil;
+    a.scenario = scenario;
+    a.instantResult = instantResult;
+    a.resultIn = resultAt >= 0.0;
+    a.clock = clock;
+    a.forced = force.isNotEmpty();
+    a.lastActivity = lastActivity;
+
+    int rate = vd::crt::chooseFrameRate (a, now, ecoOn(), prefs->settings().getIntValue ("fps", 30));
+    if (rate != fps)
+    {
+        fps = rate;
+        startTimer (vd::crt::frameIntervalMs (rate));
+    }
+}

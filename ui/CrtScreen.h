@@ -1,0 +1,179 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/Notes.h"
+#include "mascot/Egg3D.h"
+#include "setup/EngineSetup.h"
+#include "setup/LargeDownload.h"
+#include "setup/UpdateCheck.h"
+#include "ui/CrtPhase.h"
+#include "ui/GlobalPrefs.h"
+#include "ui/PixelCanvas.h"
+
+class VardelloProcessor;
+
+/** The pixel screen that fills the plug-in window: draws every frame into a 320 x 200 pixel
+    canvas, runs the CRT composite and shows the result scaled to the window. Owns the frame loop,
+    the clickable areas, the mouse state, the job animation and the mascot's state.
+    Message thread only. */
+class CrtScreen : public juce::Component,
+                  public juce::FileDragAndDropTarget,
+                  public juce::SettableTooltipClient,
+                  private juce::Timer
+{
+public:
+    using GlobalPrefs = vd::GlobalPrefs;
+    using Phase = vd::crt::Phase;
+
+    /** A clickable rectangle registered while drawing (logical units). */
+    struct Hit
+    {
+        int type = 0;
+        float x = 0, y = 0, w = 0, h = 0;
+        int kind = 0;  // 0 button or panel, 1 horizontal knob, 2 vertical knob, 3 settings row
+        float at = 0, span = 0;
+    };
+
+    explicit CrtScreen (VardelloProcessor& p);
+    ~CrtScreen() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** The user is dragging the window edge (true) or the drag has settled (false). */
+    void setLiveResize (bool live);
+
+    /** Draws one frame into the canvas and composites it into frameImage. */
+    void renderNow();
+
+    // Per-project and machine-wide settings.
+    int uiInt (const juce::String& key, int defaultValue) const;
+    void setUiInt (const juce::String& key, int value);
+    int paletteIndex() const;
+    bool want3D() const;
+    bool ecoOn() const;
+    juce::String engineKey() const;
+
+    /** Takes the background workers' finished runs and shows them (the frame timer, each tick
+        while the screen is showing). */
+    void showWorkerOutcomes();
+
+    /** Shows a short message box for some seconds. */
+    void toast (const juce::String& text, bool error, double seconds);
+
+    /** Draws everything of a frame that is not the mascot, help box or message box. */
+    void drawFrame (double t, const Phase& phase);
+    /** Draws the help box of the frame, or nothing. */
+    void drawHelp (double now);
+
+    //==============================================================================================
+    // Members, in declaration order.
+    std::function<void()> onLoad, onSave, onTempo, onEngine, onLarge;
+    std::function<void (const juce::File&)> onFile;
+    juce::SharedResourcePointer<GlobalPrefs> prefs;
+    juce::SharedResourcePointer<vd::UpdateCheck> updateCheck;
+    juce::SharedResourcePointer<vd::LargeDownload> largeDownload;
+    juce::SharedResourcePointer<vd::EngineSetup> engineSetup;
+    VardelloProcessor& processor;
+    px::Canvas canvas;
+    juce::Image frameImage;
+    std::vector<float> glowGrid;
+    std::vector<float> glowScratch;
+    std::vector<std::uint8_t> glowPixels;
+    int glowTick = 0;
+    int glowKey = -1;
+    juce::Image crtOverlay;
+    juce::String crtKey;
+    bool liveResize = false;
+    std::vector<Hit> hits;
+    int hovered = 0;
+    int pressed = 0;
+    int dragHit = -1;
+    juce::Point<float> mousePos;
+    bool mouseInside = false;
+    bool fileOver = false;
+    bool dragStarted = false;
+    bool settingsOpen = false;
+    int selectedRow = -1;
+    float rowDragX = 0.0f, rowDragValue = 0.0f;
+    juce::Point<float> pressPos;
+    char scenario = 0;
+    double jobStart = 0.0;
+    double resultAt = -1.0;
+    bool instantResult = false;
+    double clock = 0.0;
+    double lastStep = 0.0;
+    double eta = -1.0;
+    char lastScenario = 0;
+    bool wasTranscribing = false;
+    std::optional<double> eggX;
+    double eggTarget = 0.0;
+    double lastWalkStep = 0.0;
+    bool hurry = false;
+    int reaction = -1;
+    double reactionStart = 0.0;
+    int lastReaction = -1;
+    juce::String toastText;
+    double toastUntil = 0.0;
+    bool toastError = false;
+    juce::String iconName;
+    double iconSince = 0.0;
+    double renderTime = 0.0;
+    double lastActivity = 0.0;
+    double hoverSince = 0.0;
+    int fps = 30;
+    int seenVersion = -1;
+    std::vector<vd::ShapedNote> shaped;
+    int rollLo = 48, rollHi = 72;
+    std::uint32_t presentFamilies = 0;
+    Egg3D egg3d;
+    int frame3dW = 0, frame3dH = 0;
+    int frame3dNumber = -1;
+    std::vector<std::uint8_t> frame3d;
+    bool drew3d = false;
+    int place3dX = 0, place3dY = 0, place3dW = 0, place3dH = 0;
+    std::vector<juce::uint32> maskColours;
+    std::vector<std::uint8_t> mask;
+    juce::Image image3d;
+    float hdScale = 2.0f;
+    juce::String force;
+
+private:
+    void timerCallback() override;
+
+    // Frame timer (CrtScreen.cpp).
+    void adjustFrameRate (double now);
+
+    // Render pass steps (CrtRender.cpp).
+    vd::crt::JobState jobState() const;
+    void setJobState (const vd::crt::JobState& s);
+    void followJob (double now);
+    void stepMascotClock (double now);
+    void refreshDisplayCopy();
+    int frameDensity() const;
+    void updateEggAttachment();
+    void keepDrawnOverEgg();
+    void drawToast();
+
+    // CRT composite (CrtPaint.cpp).
+    int crtLevel();
+    void composite (double now);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
+};

@@ -1,0 +1,16 @@
+#include "ui/PluginEditor.h"
+
+// The dialogs and file choosers of the window. They open nothing yet: the window, the screen and
+// their actions are wired so each dialog only has to fill in its body here.
+
+void VardelloEditor::showBpmDialog (bool) {}
+
+void VardelloEditor::showEngineHelp() {}
+
+void VardelloEditor::showLargeModel() {}
+
+void VardelloEditor::chooseSample() {}
+
+void VardelloEditor::loadFile (const juce::File&) {}
+
+void VardelloEditor::saveMidi() {}
