@@ -8,6 +8,10 @@
 
 namespace vdtest
 {
+// Its own inline namespace: the set-up fixtures have another ScopedEnv, and two classes of one
+// name in one program break the one-definition rule (the linker keeps one destructor for both).
+inline namespace screen
+{
 /** Sets (or with nullptr unsets) an environment variable for the life of the object. */
 class ScopedEnv
 {
@@ -33,6 +37,7 @@ private:
     std::string key;
     std::optional<std::string> previous;
 };
+} // namespace screen
 
 /** A fresh home folder (machine-wide preferences) and support folder (no engine installed) for
     the screen, removed afterwards. Build it before any screen so the shared preferences open here. */

@@ -14,6 +14,7 @@
 #include "ui/CrtPhase.h"
 #include "ui/GlobalPrefs.h"
 #include "ui/PixelCanvas.h"
+#include "ui/SettingsRows.h"
 
 class VardelloProcessor;
 
@@ -69,6 +70,16 @@ public:
     bool want3D() const;
     bool ecoOn() const;
     juce::String engineKey() const;
+    // Settings page (CrtSettingsPage.cpp) and the rest of its accessors (CrtUiSettings.cpp).
+    void setEco (bool on);
+    bool largeInstalled();
+    static const char* rowName (int row);
+    void drawSettings (float x, float y, float w, float h);
+    void stepRow (int row, int direction);
+    void resetRow (int row);
+    vd::settings::Values settingsValues() const;
+    void applySettingsChange (const vd::settings::Change& change);
+    // End of the settings page's block.
 
     /** Shows a short message box for some seconds. */
     void toast (const juce::String& text, bool error, double seconds);
