@@ -57,10 +57,7 @@ ed::InstallerSnapshot snapshot (vd::EngineSetup& setup)
     s.progress = setup.progress.load();
     s.bytesDone = setup.bytesDone.load();
     s.bytesTotal = setup.bytesTotal.load();
-    {
-        std::lock_guard<std::mutex> lock (setup.mutex);
-        s.errorText = setup.errorText;
-    }
+    s.errorText = setup.getErrorText();
     s.started = vd::EngineSetup::started();
     return s;
 }
