@@ -12,11 +12,16 @@
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
 #include "ui/CrtPhase.h"
+#include "ui/CrtWorkerView.h"
 #include "ui/GlobalPrefs.h"
 #include "ui/PixelCanvas.h"
 #include "ui/SettingsRows.h"
 
 class VardelloProcessor;
+namespace juce
+{
+class RangedAudioParameter;
+}
 
 /** The pixel screen that fills the plug-in window: draws every frame into a 320 x 200 pixel
     canvas, runs the CRT composite and shows the result scaled to the window. Owns the frame loop,
@@ -93,6 +98,26 @@ public:
     /** Draws the help box of the frame, or nothing. */
     void drawHelp (double now);
 
+    // --- chrome and input -----------------------------------------------------------------------
+    /** A box in a style ('b', 'r', 'y', else 'k'); a type other than 0 registers it as a hit. */
+    void pan (float x, float y, float w, float h, char style, int type);
+    /** A model dial of radius r whose bright sector turns at `speed` radians per second. */
+    void dial (float cx, float cy, float r, double t, bool on, double speed);
+    void drawHeader (const Phase& phase, const vd::crt::WorkerView& workers);
+    void drawButtonBar (double t, const Phase& phase, const vd::crt::WorkerView& workers);
+    void drawStatus (const Phase& phase, const vd::crt::WorkerView& workers);
+    /** Stages the mascot on the scene panel; returns where the egg stands. */
+    juce::Point<int> drawScene (float x, float y, float w, float h, const Phase& phase, double t);
+    /** The processor's parameter of an id, or null. */
+    juce::RangedAudioParameter* param (const juce::String& id) const;
+    /** One whole change gesture to a normalised value (limited to 0..1); nothing for an unknown id. */
+    void setParam (const juce::String& id, float normalised);
+    /** TRANSCRIBE: starts a transcription or cancels the running one. */
+    void transcribeClicked();
+    /** Whether the LARGE model's weights are on this machine. */
+    bool largeInstalled() const;
+    // --------------------------------------------------------------------------------------------
+
     //==============================================================================================
     // Members, in declaration order.
     std::function<void()> onLoad, onSave, onTempo, onEngine, onLarge;
@@ -116,6 +141,11 @@ public:
     int hovered = 0;
     int pressed = 0;
     int dragHit = -1;
+    // --- kept with the press: the knob or row under drag and the parameter whose gesture it opened,
+    // so the drag and the gesture's end act on it even when the hit list changes meanwhile.
+    Hit dragControl;
+    juce::RangedAudioParameter* dragParam = nullptr;
+    // ---
     juce::Point<float> mousePos;
     bool mouseInside = false;
     bool fileOver = false;
@@ -181,6 +211,14 @@ private:
     void updateEggAttachment();
     void keepDrawnOverEgg();
     void drawToast();
+
+    // --- input helpers (CrtInput.cpp)
+    juce::Point<float> logicalPosition (juce::Point<float> componentPosition) const;
+    const Hit* hitAt (juce::Point<float> logical) const;
+    void applyKnob (juce::Point<float> logical);
+    void endPressGesture();
+    void pressButton (int type, juce::Point<float> logical);
+    // ---
 
     // CRT composite (CrtPaint.cpp).
     int crtLevel();
