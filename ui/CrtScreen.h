@@ -77,7 +77,6 @@ public:
     juce::String engineKey() const;
     // Settings page (CrtSettingsPage.cpp) and the rest of its accessors (CrtUiSettings.cpp).
     void setEco (bool on);
-    bool largeInstalled();
     static const char* rowName (int row);
     void drawSettings (float x, float y, float w, float h);
     void stepRow (int row, int direction);
@@ -218,6 +217,7 @@ private:
     void applyKnob (juce::Point<float> logical);
     void endPressGesture();
     void pressButton (int type, juce::Point<float> logical);
+    void pressRow (int index, const Hit& hit, juce::Point<float> logical);
     // ---
 
     // CRT composite (CrtPaint.cpp).

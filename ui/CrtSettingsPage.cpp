@@ -37,13 +37,7 @@ void CrtScreen::drawSettings (float x, float y, float w, float h)
     const float tl = std::max (0.5f, 1.0f / (float) canvas.density);
 
     hits.push_back ({ 16, x, y, w, h, 0, 0, 0 });
-    // The page's box, in the style of the family panel.
-    canvas.fill (x + 1, y + 1, w, h, P[6]);
-    canvas.fill (x, y, w, h, P[4]);
-    canvas.fill (x, y, w, tl, P[5]);
-    canvas.fill (x, y + h - tl, w, tl, P[5]);
-    canvas.fill (x, y, tl, h, P[5]);
-    canvas.fill (x + w - tl, y, tl, h, P[5]);
+    pan (x, y, w, h, 'b', 0);
 
     canvas.fill (179, 25, 130, 10, P[7]);
     canvas.text ("SETTINGS", 182, 28, P[13], 1);

@@ -104,11 +104,3 @@ juce::String CrtScreen::engineKey() const
     int index = model != nullptr ? juce::roundToInt (model->load()) : 1;
     return "engineRate" + juce::String (index);
 }
-
-bool CrtScreen::largeInstalled()
-{
-    if (vd::LargeDownload::installed())
-        return true;
-    auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return vd::crt::largeInHuggingFaceCache (vd::crt::huggingFaceRoot (env ("HF_HOME"), home));
-}
