@@ -3,10 +3,6 @@
 // The dialogs and file choosers of the window. They open nothing yet: the window, the screen and
 // their actions are wired so each dialog only has to fill in its body here.
 
-void VardelloEditor::showBpmDialog (bool) {}
-
-void VardelloEditor::showEngineHelp() {}
-
 void VardelloEditor::showLargeModel() {}
 
 void VardelloEditor::chooseSample() {}
