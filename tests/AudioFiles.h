@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 
 // Test audio made by outside tools (numpy + libsndfile, sox, ffmpeg), never by our own writer.
@@ -21,16 +22,6 @@ inline bool runTool (const juce::StringArray& args, int timeoutMs = 120000)
     tool.readAllProcessOutput();
     return tool.waitForProcessToFinish (timeoutMs) && tool.getExitCode() == 0;
 }
-
-/** A fresh folder of its own under the temporary folder, removed with the object. */
-struct ScratchDir
-{
-    juce::TemporaryFile holder { "vardello-test" };
-    juce::File dir = holder.getFile();
-    ScratchDir() { dir.createDirectory(); }
-    ~ScratchDir() { dir.deleteRecursively(); }
-    juce::File operator[] (const juce::String& name) const { return dir.getChildFile (name); }
-};
 
 /** A 16-bit WAV of sine tones of amplitude 0.5 (one frequency per channel), by numpy + libsndfile. */
 inline bool makeTone (const juce::File& wav, int rate, double seconds, const juce::String& freqs)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "ui/CrtComposite.h"
 #include "ui/CrtOverlay.h"
@@ -61,9 +62,8 @@ struct Buffers
 // at every CRT strength and at the densities that change the sampling and the scan lines.
 TEST (CrtComposite, MatchesIndependentReference)
 {
-    juce::TemporaryFile folder ("vd_crt_reference");
-    auto dir = folder.getFile();
-    ASSERT_TRUE (dir.createDirectory().wasOk());
+    vdtest::TempDir folder ("vd_crt_reference");
+    auto dir = folder.path();
 
     juce::var frames, overlays;
     frames.resize (0);
@@ -171,7 +171,6 @@ TEST (CrtComposite, MatchesIndependentReference)
     auto output = python.readAllProcessOutput();
     python.waitForProcessToFinish (60000);
     EXPECT_EQ (python.getExitCode(), 0u) << output;
-    dir.deleteRecursively();
 }
 
 TEST (CrtComposite, GlowRebuildsOnKeyChangeAndEverySecondFrame)

@@ -70,7 +70,7 @@ TEST (CrtWorkerOutcome, FinishedLargeDownloadSelectsTheLargeModelAsAHostChange)
 TEST (CrtWorkerOutcome, InterruptedLargeDownloadResumesUnlessSnapping)
 {
     vdtest::ScreenSandbox sandbox;
-    auto large = sandbox.folder.getFile().getChildFile ("large");
+    auto large = sandbox.folder.child ("large");
     ASSERT_TRUE (large.createDirectory().wasOk());
     vdtest::ScopedEnvVar dir ("VD_LARGE_DIR", large.getFullPathName().toRawUTF8());
     vdtest::ScopedEnvVar url ("VD_LARGE_URL", "file:///nonexistent/large/");

@@ -15,7 +15,8 @@ namespace
     pieces in a folder of the test, and a support folder that holds MEDIUM weights. */
 struct RealEngine
 {
-    juce::File dir = vdtest::makeTempDir ("vd_e2e");
+    vdtest::TempDir folder { "vd_e2e" };
+    juce::File dir = folder.path();
     juce::File support = dir.getChildFile ("support");
     juce::File pieces = dir.getChildFile ("tmp");
     vdtest::ScopedEnv python { "VD_PYTHON", "/usr/bin/python3" };
@@ -39,8 +40,6 @@ struct RealEngine
                             "MUSCRIPTOR_FAKE_LOG" })
             switches.push_back (std::make_unique<vdtest::ScopedEnv> (name, std::nullopt));
     }
-
-    ~RealEngine() { dir.deleteRecursively(); }
 
     juce::File score (const juce::String& name, double seconds, const juce::StringArray& events) const
     {

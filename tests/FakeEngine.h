@@ -21,8 +21,7 @@ class FakeEngine
 {
 public:
     explicit FakeEngine (const std::string& engineBody)
-        : dir (makeTempDir ("vd_fake_engine")),
-          pythonEnv ("VD_PYTHON", std::nullopt), engineEnv ("VD_ENGINE", std::nullopt)
+        : pythonEnv ("VD_PYTHON", std::nullopt), engineEnv ("VD_ENGINE", std::nullopt)
     {
         python().replaceWithText (
             "#!/bin/sh\n"
@@ -35,8 +34,6 @@ public:
         pythonEnv.set (python().getFullPathName().toStdString());
         engineEnv.set (script().getFullPathName().toStdString());
     }
-
-    ~FakeEngine() { dir.deleteRecursively(); }
 
     /** Only while no run is going on. */
     void setEngine (const std::string& body)
@@ -57,7 +54,11 @@ public:
         return lines;
     }
 
-    const juce::File dir;
+private:
+    TempDir folder { "vd_fake_engine" };
+
+public:
+    const juce::File dir = folder.path();
 
 private:
     ScopedEnv pythonEnv, engineEnv;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "tests/TempDir.h"
+
 namespace
 {
 // Points HOME at a fresh temporary folder for the length of a test, and puts it back afterwards.
@@ -15,8 +17,6 @@ protected:
     {
         if (const char* h = std::getenv ("HOME"))
             oldHome = std::string (h);
-        ASSERT_FALSE (home.exists());
-        ASSERT_TRUE (home.createDirectory());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -26,14 +26,12 @@ protected:
             ::setenv ("HOME", oldHome->c_str(), 1);
         else
             ::unsetenv ("HOME");
-        home.deleteRecursively();
     }
 
     juce::File settingsFile() const { return vd::GlobalPrefs::settingsFileUnder (home); }
 
-    // A unique name: ctest runs the cases as parallel processes, which must not share one home.
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("vd-prefs-home-" + juce::Uuid().toString());
+    vdtest::TempDir homeFolder { "vd-prefs-home" };
+    juce::File home = homeFolder.path();
     std::optional<std::string> oldHome;
 };
 

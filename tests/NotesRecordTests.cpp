@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotesRecord.h"
+#include "tests/TempDir.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -20,11 +21,9 @@ public:
         if (tryLocale())
             return;
         // Build de_DE.UTF-8 from the system's locale sources into a folder of our own.
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vardello-locales");
-        dir.createDirectory();
+        auto dir = locales.path();
         juce::ChildProcess def;
-        if (! dir.getChildFile ("de_DE.UTF-8").isDirectory()
-            && def.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
+        if (def.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
                                            dir.getChildFile ("de_DE.UTF-8").getFullPathName() }))
         {
             def.readAllProcessOutput();
@@ -57,6 +56,7 @@ private:
         return false;
     }
 
+    vdtest::TempDir locales { "vardello_locales" };
     std::string previous = "C";
     bool active = false;
 };

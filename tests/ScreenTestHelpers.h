@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "tests/TempDir.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -38,9 +40,9 @@ private:
     the screen, removed afterwards. Build it before any screen so the shared preferences open here. */
 struct ScreenSandbox
 {
-    juce::TemporaryFile folder { "vd_screen" };
-    juce::File home = folder.getFile().getChildFile ("home");
-    juce::File support = folder.getFile().getChildFile ("support");
+    TempDir folder { "vd_screen" };
+    juce::File home = folder.child ("home");
+    juce::File support = folder.child ("support");
     bool made = home.createDirectory().wasOk() && support.createDirectory().wasOk();
     ScopedEnvVar homeEnv { "HOME", home.getFullPathName().toRawUTF8() };
     ScopedEnvVar supportEnv { "VD_SUPPORT_DIR", support.getFullPathName().toRawUTF8() };
@@ -50,7 +52,5 @@ struct ScreenSandbox
     ScopedEnvVar eggEnv { "VD_EGG", "2d" };
     // No fetch from the maker's site: an address that fails at once.
     ScopedEnvVar updateEnv { "VD_UPDATE_URL", "file:///nonexistent/versions.json" };
-
-    ~ScreenSandbox() { folder.getFile().deleteRecursively(); }
 };
 } // namespace vdtest

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "ui/CrtScreen.h"
 #include "ui/CrtUiSettings.h"
@@ -151,8 +152,8 @@ TEST (SettingsPage, EcoRefusalToastAndFile)
 
 TEST (SettingsPage, EcoModeFileReadOnceAndEnvironmentNeverCached)
 {
-    juce::TemporaryFile folder ("vd_eco");
-    auto support = folder.getFile();
+    vdtest::TempDir folder ("vd_eco");
+    auto support = folder.child ("support");
     struct Case
     {
         const char* text; // nullptr: no file
@@ -209,8 +210,8 @@ TEST (SettingsPage, EcoModeFileReadOnceAndEnvironmentNeverCached)
 
 TEST (SettingsPage, LargeModelInTheHuggingFaceCache)
 {
-    juce::TemporaryFile folder ("vd_hf");
-    auto root = folder.getFile();
+    vdtest::TempDir folder ("vd_hf");
+    auto root = folder.path();
     EXPECT_EQ (vd::crt::huggingFaceRoot ({}, juce::File ("/home/ann")).getFullPathName(), "/home/ann/.cache/huggingface");
     EXPECT_EQ (vd::crt::huggingFaceRoot ("/data/hf", juce::File ("/home/ann")).getFullPathName(), "/data/hf");
 
@@ -222,7 +223,6 @@ TEST (SettingsPage, LargeModelInTheHuggingFaceCache)
     EXPECT_FALSE (vd::crt::largeInHuggingFaceCache (root));
     snapshots.getChildFile ("abc123/model.safetensors").replaceWithText ("w");
     EXPECT_TRUE (vd::crt::largeInHuggingFaceCache (root));
-    root.deleteRecursively();
 }
 
 TEST (SettingsPage, DrawsEveryRowWithItsHit)

@@ -11,20 +11,6 @@
 
 namespace vdtest
 {
-TempFolder::TempFolder()
-{
-    // Test processes run in parallel: a name checked for existence and then created could be
-    // picked by two of them at once, so each folder carries its process id and a random part.
-    auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    do
-        dir = base.getChildFile ("vd setup test " + juce::String ((int) getpid()) + "-"
-                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    while (dir.exists());
-    dir.createDirectory();
-}
-
-TempFolder::~TempFolder() { dir.deleteRecursively(); }
-
 EnvOverrides::~EnvOverrides()
 {
     for (auto it = saved.rbegin(); it != saved.rend(); ++it)
@@ -93,7 +79,6 @@ void writeNoise (const juce::File& file, juce::int64 size, int seed)
 
 LocalServer::LocalServer (const juce::File& root, const juce::StringArray& options)
 {
-    logFile = juce::File::createTempFile (".jsonl");
     juce::StringArray args { "/usr/bin/python3", fixture ("http_server.py").getFullPathName(), "--root",
                              root.getFullPathName(), "--log", logFile.getFullPathName(), "--lifetime", "120" };
     args.addArray (options);
@@ -113,7 +98,6 @@ LocalServer::LocalServer (const juce::File& root, const juce::StringArray& optio
 LocalServer::~LocalServer()
 {
     process.kill();
-    logFile.deleteFile();
 }
 
 std::vector<LocalServer::Request> LocalServer::requests() const

@@ -55,7 +55,7 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
 
     vdtest::ScreenSandbox sandbox;
     vdtest::ScopedEnvVar snap ("VD_SNAP_WINDOW", "1");
-    auto dir = sandbox.folder.getFile();
+    auto dir = sandbox.folder.path();
 
     juce::ChildProcess standalone;
     ASSERT_TRUE (standalone.start (juce::StringArray { app.getFullPathName() }, 0));
