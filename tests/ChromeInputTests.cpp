@@ -19,7 +19,7 @@ struct LargeInCache
     vdtest::TempDir folder { "vd_hf" };
     bool made =
         folder.child ("hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors").create().wasOk();
-    vdtest::ScopedEnvVar env { "HF_HOME", folder.path().getFullPathName().toRawUTF8() };
+    vdtest::ScopedEnv env { "HF_HOME", folder.path().getFullPathName().toRawUTF8() };
 };
 } // namespace
 

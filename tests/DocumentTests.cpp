@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/AudioFiles.h"
+#include "tests/ScopedEnv.h"
 
 #include <cstdlib>
 
@@ -32,8 +33,7 @@ vd::Note makeNote (int pitch, double start, double end)
 struct NoEngine
 {
     TempDir support;
-    NoEngine() { setenv ("VD_SUPPORT_DIR", support.path().getFullPathName().toRawUTF8(), 1); }
-    ~NoEngine() { unsetenv ("VD_SUPPORT_DIR"); }
+    vdtest::ScopedEnv env { "VD_SUPPORT_DIR", support.path().getFullPathName() };
 };
 
 class Document : public ::testing::Test

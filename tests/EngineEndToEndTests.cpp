@@ -27,18 +27,18 @@ struct RealEngine
     vdtest::ScopedEnv supportDir { "VD_SUPPORT_DIR", support.getFullPathName().toStdString() };
     vdtest::ScopedEnv hfHome { "HF_HOME", dir.getChildFile ("hf").getFullPathName().toStdString() };
     vdtest::ScopedEnv tmp { "TMPDIR", std::nullopt };
-    std::vector<std::unique_ptr<vdtest::ScopedEnv>> switches;
+    vdtest::ScopedEnv switches;
 
     RealEngine()
     {
         pieces.createDirectory();
-        tmp.set (pieces.getFullPathName().toStdString());
+        tmp.set ("TMPDIR", pieces.getFullPathName());
         support.getChildFile ("models/medium/model.safetensors").create();
         for (auto* name : { "MUSCRIPTOR_FAKE_NOTES", "MUSCRIPTOR_FAKE_LOOP", "MUSCRIPTOR_FAKE_RAISE",
                             "MUSCRIPTOR_FAKE_RAISE_ON", "MUSCRIPTOR_FAKE_DOWNLOAD_ERROR", "MUSCRIPTOR_FAKE_DOWNLOAD_SIZES",
                             "MUSCRIPTOR_FAKE_LOAD_ERROR", "MUSCRIPTOR_FAKE_GRID", "MUSCRIPTOR_FAKE_CHATTER",
                             "MUSCRIPTOR_FAKE_LOG" })
-            switches.push_back (std::make_unique<vdtest::ScopedEnv> (name, std::nullopt));
+            switches.unset (name);
     }
 
     juce::File score (const juce::String& name, double seconds, const juce::StringArray& events) const

@@ -21,7 +21,6 @@ class FakeEngine
 {
 public:
     explicit FakeEngine (const std::string& engineBody)
-        : pythonEnv ("VD_PYTHON", std::nullopt), engineEnv ("VD_ENGINE", std::nullopt)
     {
         python().replaceWithText (
             "#!/bin/sh\n"
@@ -31,8 +30,8 @@ public:
             false, false, "\n");
         python().setExecutePermission (true);
         setEngine (engineBody);
-        pythonEnv.set (python().getFullPathName().toStdString());
-        engineEnv.set (script().getFullPathName().toStdString());
+        env.set ("VD_PYTHON", python().getFullPathName());
+        env.set ("VD_ENGINE", script().getFullPathName());
     }
 
     /** Only while no run is going on. */
@@ -61,7 +60,7 @@ public:
     const juce::File dir = folder.path();
 
 private:
-    ScopedEnv pythonEnv, engineEnv;
+    ScopedEnv env;
 };
 
 /** Records every listener call as a line of text, and checks that each came on the message thread. */

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
 namespace
@@ -13,26 +14,11 @@ namespace
 class GlobalPrefsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* h = std::getenv ("HOME"))
-            oldHome = std::string (h);
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (oldHome)
-            ::setenv ("HOME", oldHome->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-    }
-
     juce::File settingsFile() const { return vd::GlobalPrefs::settingsFileUnder (home); }
 
     vdtest::TempDir homeFolder { "vd-prefs-home" };
     juce::File home = homeFolder.path();
-    std::optional<std::string> oldHome;
+    vdtest::ScopedEnv homeEnv { "HOME", home.getFullPathName() };
 };
 
 juce::ValueTree projectState (std::optional<int> oldColours)

@@ -36,7 +36,7 @@ protected:
     juce::File support = tmp.child ("support folder");
     juce::File remote = tmp.child ("remote");
     juce::File uvLog = tmp.child ("uv-log.jsonl");
-    EnvOverrides env;
+    ScopedEnv env;
     vd::EngineSetup::Options options;
     juce::int64 freeSpace = 1000000000000;
     static constexpr juce::int64 mediumPartSize = 40000;

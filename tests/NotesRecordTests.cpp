@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotesRecord.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
 #include <clocale>
@@ -29,15 +30,11 @@ public:
             def.readAllProcessOutput();
             def.waitForProcessToFinish (60000);
         }
-        setenv ("LOCPATH", dir.getFullPathName().toRawUTF8(), 1);
+        locPath.set ("LOCPATH", dir.getFullPathName());
         tryLocale();
     }
 
-    ~CommaLocale()
-    {
-        std::setlocale (LC_NUMERIC, previous.c_str());
-        unsetenv ("LOCPATH");
-    }
+    ~CommaLocale() { std::setlocale (LC_NUMERIC, previous.c_str()); }
 
     bool isActive() const { return active; }
 
@@ -57,6 +54,7 @@ private:
     }
 
     vdtest::TempDir locales { "vardello_locales" };
+    vdtest::ScopedEnv locPath;
     std::string previous = "C";
     bool active = false;
 };

@@ -138,11 +138,11 @@ TEST (SettingsPage, EcoRefusalToastAndFile)
     EXPECT_EQ (screen.uiInt ("crt", 1), 1);
 
     {
-        vdtest::ScopedEnvVar forced ("VD_ECO", "1");
+        vdtest::ScopedEnv forced ("VD_ECO", "1");
         EXPECT_TRUE (screen.ecoOn());
     }
     {
-        vdtest::ScopedEnvVar forced ("VD_ECO", "yes");
+        vdtest::ScopedEnv forced ("VD_ECO", "yes");
         screen.setEco (true);
         EXPECT_FALSE (screen.ecoOn()); // any other non-empty value forces it off
     }
@@ -191,19 +191,19 @@ TEST (SettingsPage, EcoModeFileReadOnceAndEnvironmentNeverCached)
     support.deleteRecursively();
 
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", nullptr);
+        vdtest::ScopedEnv env ("VD_ECO", std::nullopt);
         EXPECT_FALSE (vd::crt::ecoFromEnvironment().has_value());
     }
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", "");
+        vdtest::ScopedEnv env ("VD_ECO", "");
         EXPECT_FALSE (vd::crt::ecoFromEnvironment().has_value());
     }
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", "1");
+        vdtest::ScopedEnv env ("VD_ECO", "1");
         EXPECT_EQ (vd::crt::ecoFromEnvironment(), std::optional<bool> (true));
     }
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", "0");
+        vdtest::ScopedEnv env ("VD_ECO", "0");
         EXPECT_EQ (vd::crt::ecoFromEnvironment(), std::optional<bool> (false));
     }
 }

@@ -11,31 +11,6 @@
 
 namespace vdtest
 {
-EnvOverrides::~EnvOverrides()
-{
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-    {
-        if (it->second)
-            ::setenv (it->first.c_str(), it->second->c_str(), 1);
-        else
-            ::unsetenv (it->first.c_str());
-    }
-}
-
-void EnvOverrides::set (const char* name, const juce::String& value)
-{
-    auto* old = std::getenv (name);
-    saved.emplace_back (name, old ? std::make_unique<std::string> (old) : nullptr);
-    ::setenv (name, value.toRawUTF8(), 1);
-}
-
-void EnvOverrides::unset (const char* name)
-{
-    auto* old = std::getenv (name);
-    saved.emplace_back (name, old ? std::make_unique<std::string> (old) : nullptr);
-    ::unsetenv (name);
-}
-
 juce::String runPython (const juce::StringArray& args)
 {
     juce::StringArray all { "/usr/bin/python3" };

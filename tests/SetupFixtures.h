@@ -7,25 +7,12 @@
 #include <vector>
 
 #include "core/platform/ChildProcessGroup.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
-/** Fixtures of the download and installer tests: temporary folders, environment overrides, the
-    local HTTP server and files made by Python (an independent source for digests and archives). */
+/** Fixtures of the download and installer tests: the local HTTP server and files made by Python (an independent source for digests and archives). */
 namespace vdtest
 {
-/** Sets (or, with a null value, unsets) environment variables and restores them at the end. */
-class EnvOverrides
-{
-public:
-    EnvOverrides() = default;
-    ~EnvOverrides();
-    void set (const char* name, const juce::String& value);
-    void unset (const char* name);
-
-private:
-    std::vector<std::pair<std::string, std::unique_ptr<std::string>>> saved;
-};
-
 /** Runs /usr/bin/python3 with the arguments; returns its standard output. Fails the test when it
     does not exit cleanly. */
 juce::String runPython (const juce::StringArray& args);

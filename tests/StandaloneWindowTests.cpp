@@ -54,7 +54,7 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
     ASSERT_TRUE (app.existsAsFile()) << "the stand-alone application is not built";
 
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar snap ("VD_SNAP_WINDOW", "1");
+    vdtest::ScopedEnv snap ("VD_SNAP_WINDOW", "1");
     auto dir = sandbox.folder.path();
 
     juce::ChildProcess standalone;

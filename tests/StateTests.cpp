@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/AudioFiles.h"
+#include "tests/ScopedEnv.h"
 
 #include <cstdlib>
 #include <thread>
@@ -33,11 +34,6 @@ juce::MemoryBlock blobOf (const juce::String& xmlText)
 class State : public ::testing::Test
 {
 protected:
-    State()
-    {
-        setenv ("VD_SUPPORT_DIR", files.path().getFullPathName().toRawUTF8(), 1);  // no engine
-    }
-    ~State() override { unsetenv ("VD_SUPPORT_DIR"); }
     void SetUp() override
     {
         ASSERT_TRUE (vdtest::makeTone (files.child ("plain.wav"), 8000, 0.25, "440"));
@@ -46,6 +42,7 @@ protected:
     juce::String path (const char* name) { return files.child (name).getFullPathName(); }
 
     TempDir files;
+    vdtest::ScopedEnv noEngine { "VD_SUPPORT_DIR", files.path().getFullPathName() };
 };
 } // namespace
 
