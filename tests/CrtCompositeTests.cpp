@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "tests/RunTool.h"
 #include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "ui/CrtComposite.h"
@@ -165,12 +166,10 @@ TEST (CrtComposite, MatchesIndependentReference)
     root->setProperty ("overlays", overlays);
     ASSERT_TRUE (dir.getChildFile ("cases.json").replaceWithText (juce::JSON::toString (juce::var (root))));
 
-    juce::ChildProcess python;
     auto script = vdtest::sourceDir().getChildFile ("tests/tools/crt_reference.py").getFullPathName();
-    ASSERT_TRUE (python.start (juce::StringArray { "/usr/bin/python3", script, dir.getFullPathName() }));
-    auto output = python.readAllProcessOutput();
-    python.waitForProcessToFinish (60000);
-    EXPECT_EQ (python.getExitCode(), 0u) << output;
+    auto reference = vdtest::runTool ({ "/usr/bin/python3", script, dir.getFullPathName() }, 60000);
+    ASSERT_TRUE (reference.started);
+    EXPECT_TRUE (reference.ok) << reference.output;
 }
 
 TEST (CrtComposite, GlowRebuildsOnKeyChangeAndEverySecondFrame)

@@ -48,7 +48,7 @@ struct RealEngine
                                  vdtest::sourceDir().getChildFile ("tests/tools/make_score.py").getFullPathName(),
                                  wav.getFullPathName(), "44100", juce::String (seconds) };
         args.addArray (events);
-        EXPECT_TRUE (vdtest::runTool (args));
+        EXPECT_TRUE (vdtest::runTool (args).ok);
         return wav;
     }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotesRecord.h"
+#include "tests/RunTool.h"
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
@@ -23,13 +24,8 @@ public:
             return;
         // Build de_DE.UTF-8 from the system's locale sources into a folder of our own.
         auto dir = locales.path();
-        juce::ChildProcess def;
-        if (def.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
-                                           dir.getChildFile ("de_DE.UTF-8").getFullPathName() }))
-        {
-            def.readAllProcessOutput();
-            def.waitForProcessToFinish (60000);
-        }
+        vdtest::runTool ({ "localedef", "-i", "de_DE", "-f", "UTF-8", dir.getChildFile ("de_DE.UTF-8").getFullPathName() },
+                         60000);
         locPath.set ("LOCPATH", dir.getFullPathName());
         tryLocale();
     }

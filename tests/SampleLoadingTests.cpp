@@ -22,8 +22,8 @@ protected:
         dir = std::make_unique<TempDir>();
         auto wav = dir->child ("tone.wav");
         ASSERT_TRUE (vdtest::makeTone (wav, toneRate, 1.0, "440,660"));
-        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), dir->child ("tone.aif").getFullPathName() }));
-        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), dir->child ("tone.flac").getFullPathName() }));
+        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), dir->child ("tone.aif").getFullPathName() }).ok);
+        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), dir->child ("tone.flac").getFullPathName() }).ok);
         ASSERT_TRUE (vdtest::ffmpegConvert (wav, dir->child ("tone.aiff")));
         auto wav44 = dir->child ("tone44.wav");
         ASSERT_TRUE (vdtest::makeTone (wav44, compressedRate, 1.0, "440,660"));

@@ -11,25 +11,6 @@
 
 namespace vdtest
 {
-juce::String runPython (const juce::StringArray& args)
-{
-    juce::StringArray all { "/usr/bin/python3" };
-    all.addArray (args);
-    vd::ChildProcessGroup p;
-    if (! p.start (all, vd::ChildProcessGroup::Streams::stdOutOnly))
-    {
-        ADD_FAILURE() << "python did not start";
-        return {};
-    }
-    juce::MemoryOutputStream out;
-    char buf[4096];
-    while (auto n = p.readProcessOutput (buf, sizeof (buf)))
-        out.write (buf, (size_t) n);
-    p.waitForProcessToFinish (-1);
-    EXPECT_TRUE (p.exitedCleanly()) << all.joinIntoString (" ");
-    return out.toString();
-}
-
 juce::File fixture (const char* name) { return sourceDir().getChildFile ("tests/fixtures").getChildFile (name); }
 
 juce::String pythonSha256 (const juce::File& file)

@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "core/platform/ChildProcessGroup.h"
+#include "tests/RunTool.h"
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
 /** Fixtures of the download and installer tests: the local HTTP server and files made by Python (an independent source for digests and archives). */
 namespace vdtest
 {
-/** Runs /usr/bin/python3 with the arguments; returns its standard output. Fails the test when it
-    does not exit cleanly. */
-juce::String runPython (const juce::StringArray& args);
-
 /** The path of a file under tests/fixtures. */
 juce::File fixture (const char* name);
 
