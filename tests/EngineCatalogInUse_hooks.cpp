@@ -5,7 +5,8 @@
 
 #include "setup/EngineCatalog.h"
 #include "setup/EngineSetup.h"
-#include "tests/SetupFixtures.h"
+#include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 
 namespace
 {
@@ -14,15 +15,15 @@ const char* kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef012345678
 
 TEST (EngineCatalogInUse, NamedFileReplacesItsMembersAndKeepsTheRest)
 {
-    vdtest::TempFolder tmp;
-    auto file = tmp / "catalog.json";
+    vdtest::TempDir tmp;
+    auto file = tmp.child ("catalog.json");
     file.replaceWithText (juce::String (R"({"uvArchives": [{"target": "x86_64-unknown-linux-gnu",
                                                            "name": "uv-test.tar.gz", "size": 1234, "sha256": ")")
                           + kDigest + R"("}],
                             "mediumParts": ["m.part-a", "m.part-b"], "mediumPartSize": 40000,
                             "mediumSize": 70000, "mediumSha256": ")" + kDigest + R"(",
                             "installSpaceNeeded": 1000})");
-    vdtest::EnvOverrides env;
+    vdtest::ScopedEnv env;
     env.set ("VD_TEST_CATALOG", file.getFullPathName());
 
     auto c = vd::EngineCatalog::inUse();
@@ -50,17 +51,17 @@ TEST (EngineCatalogInUse, NamedFileReplacesItsMembersAndKeepsTheRest)
 
 TEST (EngineCatalogInUse, WithoutAUsableFileTheBuiltInCatalogStands)
 {
-    vdtest::TempFolder tmp;
-    auto malformed = tmp / "malformed.json";
+    vdtest::TempDir tmp;
+    auto malformed = tmp.child ("malformed.json");
     malformed.replaceWithText ("{\"mediumSize\": 5,");
-    auto list = tmp / "list.json";
+    auto list = tmp.child ("list.json");
     list.replaceWithText ("[1, 2]");
-    const juce::String cases[] = { {}, (tmp / "missing.json").getFullPathName(), malformed.getFullPathName(),
+    const juce::String cases[] = { {}, (tmp.child ("missing.json")).getFullPathName(), malformed.getFullPathName(),
                                    list.getFullPathName() };
     auto release = vd::EngineCatalog::builtIn();
     for (auto& path : cases)
     {
-        vdtest::EnvOverrides env;
+        vdtest::ScopedEnv env;
         if (path.isEmpty())
             env.unset ("VD_TEST_CATALOG");
         else

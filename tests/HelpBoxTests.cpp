@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ChromeTestHelpers.h"
+#include "tests/ScopedEnv.h"
 #include "ui/Palette.h"
 
 using namespace vd::palette;
@@ -139,9 +140,9 @@ TEST (HelpBox, TranscribeDescriptionFollowsTheJob)
 TEST (HelpBox, ForcedHelpShowsTheTranscribeBox)
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar font ("VD_FONT", "px");
-    vdtest::ScopedEnvVar text ("VD_TEXT", "1");
-    vdtest::ScopedEnvVar force ("VD_CRT_FORCE", "help");
+    vdtest::ScopedEnv font ("VD_FONT", "px");
+    vdtest::ScopedEnv text ("VD_TEXT", "1");
+    vdtest::ScopedEnv force ("VD_CRT_FORCE", "help");
     VardelloProcessor p;
     CrtScreen screen (p);
     screen.setUiInt ("pixels", 2);

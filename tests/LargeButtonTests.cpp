@@ -4,6 +4,8 @@
 
 #include "core/Parameters.h"
 #include "tests/ChromeTestHelpers.h"
+#include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 
 // The LRG button: the dialog while the model is missing, LARGE chosen once it is there, and a
 // message instead of either when the model's folder is a link to a disk that is not connected.
@@ -12,12 +14,10 @@ namespace
 {
 struct LargeFolder
 {
-    juce::TemporaryFile tmp { "vd_large" };
-    juce::File root = tmp.getFile();
+    vdtest::TempDir tmp { "vd_large" };
+    juce::File root = tmp.path();
     juce::File large = root.getChildFile ("large");
-    bool made = root.createDirectory().wasOk();
-    vdtest::ScopedEnvVar dir { "VD_LARGE_DIR", large.getFullPathName().toRawUTF8() };
-    ~LargeFolder() { root.deleteRecursively(); }
+    vdtest::ScopedEnv dir { "VD_LARGE_DIR", large.getFullPathName() };
 };
 } // namespace
 
@@ -26,7 +26,7 @@ TEST (LargeButton, DialogModelOrMissingDiskMessage)
     vdtest::ChromeScreen s;
     s.setValue (vd::param::model, 0.5f);  // MEDIUM
     LargeFolder folder;
-    ASSERT_TRUE (folder.made);
+    ASSERT_TRUE (folder.root.isDirectory());
     int dialogs = 0;
     s.screen.onLarge = [&] { ++dialogs; };
 

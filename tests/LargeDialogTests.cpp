@@ -2,6 +2,7 @@
 
 #include "setup/LargeDownload.h"
 #include "tests/SetupFixtures.h"
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "ui/LargeDialogText.h"
 
@@ -103,9 +104,9 @@ TEST (LargeDialog, WhatEachAnswerDoes)
 
 TEST (LargeDialog, StartAnswerRunsTheDownloadFromAFreshState)
 {
-    vdtest::TempFolder tmp;
-    const auto large = tmp / "large";
-    const auto remote = tmp / "remote";  // no manifest there
+    vdtest::TempDir tmp;
+    const auto large = tmp.child ("large");
+    const auto remote = tmp.child ("remote");  // no manifest there
     ASSERT_TRUE (remote.createDirectory().wasOk());
     vd::LargeDownload::Options o;
     o.folder = [large] { return large; };
@@ -129,9 +130,9 @@ TEST (LargeDialog, StartAnswerRunsTheDownloadFromAFreshState)
 
 TEST (LargeDialog, StopKeepsThePartialSoTheNextOfferContinues)
 {
-    vdtest::TempFolder tmp;
-    const auto large = tmp / "large";
-    const auto remote = tmp / "remote";
+    vdtest::TempDir tmp;
+    const auto large = tmp.child ("large");
+    const auto remote = tmp.child ("remote");
     ASSERT_TRUE (remote.createDirectory().wasOk());
     vdtest::writeNoise (remote.getChildFile ("w.part-a"), 200000, 5);
     remote.getChildFile ("manifest.json")

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "tests/ScopedEnv.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
 #include "tests/WindowTestHelpers.h"
@@ -41,11 +42,11 @@ TEST (LargeDialogWindow, EngineDialogFirstThenTheOfferAndItsAnswers)
         GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under xvfb-run)";
     vdtest::makeWindowManagerAtoms();
     vdtest::ScreenSandbox sandbox;
-    auto large = sandbox.folder.getFile().getChildFile ("large");
-    auto remote = sandbox.folder.getFile().getChildFile ("remote");  // no manifest: a start fails at once
+    auto large = sandbox.folder.path().getChildFile ("large");
+    auto remote = sandbox.folder.path().getChildFile ("remote");  // no manifest: a start fails at once
     ASSERT_TRUE (remote.createDirectory().wasOk());
-    vdtest::ScopedEnvVar dir ("VD_LARGE_DIR", large.getFullPathName().toRawUTF8());
-    vdtest::ScopedEnvVar url ("VD_LARGE_URL", (juce::URL (remote).toString (false) + "/").toRawUTF8());
+    vdtest::ScopedEnv dir ("VD_LARGE_DIR", large.getFullPathName());
+    vdtest::ScopedEnv url ("VD_LARGE_URL", (juce::URL (remote).toString (false) + "/"));
     VardelloEditor::helpShown = true;  // no engine dialog of its own 400 ms after opening
 
     VardelloProcessor p;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "tests/ScopedEnv.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
 #include "ui/CrtScreen.h"
@@ -32,8 +33,8 @@ juce::File writeFeed (const juce::File& folder, const juce::String& version)
 TEST (UpdateCheckScreen, FeedOverrideIsShownAndNeverStored)
 {
     vdtest::ScreenSandbox sandbox;
-    auto feed = writeFeed (sandbox.folder.getFile(), "1.2.10");
-    vdtest::ScopedEnvVar url ("VD_UPDATE_URL", juce::URL (feed).toString (false).toRawUTF8());
+    auto feed = writeFeed (sandbox.folder.path(), "1.2.10");
+    vdtest::ScopedEnv url ("VD_UPDATE_URL", juce::URL (feed).toString (false));
     VardelloProcessor p;
     CrtScreen screen (p);
     screen.renderNow();
@@ -56,7 +57,7 @@ TEST (UpdateCheckScreen, FeedOverrideIsShownAndNeverStored)
 TEST (UpdateCheckScreen, StoredCheckFromToday)
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar url ("VD_UPDATE_URL", nullptr);  // the maker's feed, not due today
+    vdtest::ScopedEnv url ("VD_UPDATE_URL", std::nullopt);  // the maker's feed, not due today
     {
         vd::GlobalPrefs earlier (sandbox.home);
         auto& s = earlier.settings();
@@ -85,7 +86,7 @@ TEST (UpdateCheckScreen, StoredCheckFromToday)
 TEST (UpdateCheckScreen, StoredVersionNotNewerShowsNothing)
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar url ("VD_UPDATE_URL", nullptr);
+    vdtest::ScopedEnv url ("VD_UPDATE_URL", std::nullopt);
     {
         vd::GlobalPrefs earlier (sandbox.home);
         auto& s = earlier.settings();
