@@ -101,7 +101,10 @@ void shapeBuildWrite (benchmark::State& state)
     auto& notes = transcription();
     for (auto _ : state)
     {
-        auto shaped = vd::shape (notes, grid(), busySettings());
+        // As the processor does: the settings drop a mask of absent families, which looks at every note.
+        auto settings = busySettings();
+        settings.familyMask = vd::effectiveFamilyMask (settings.familyMask, vd::detectedFamilies (notes), true);
+        auto shaped = vd::shape (notes, grid(), settings);
         auto bytes = vd::midiFileBytes (vd::layoutMidi (shaped, vd::midiTempo (grid()), {}, oneTrack (state)));
         benchmark::DoNotOptimize (vd::saveFileSafely (bytes.data(), bytes.size(), benchFile()));
     }
@@ -114,3 +117,23 @@ BENCHMARK (buildOnly)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::
 BENCHMARK (buildFrameworkFile)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (writeOnly)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (shapeBuildWrite)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
+
+#include "core/PluginProcessor.h"
+
+namespace
+{
+/** The save as the editor calls it: the processor gathers settings, shapes, lays out and writes. */
+void processorSave (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    VardelloProcessor p;
+    p.notes = transcription();
+    p.grid = grid();
+    p.apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("midifiles", oneTrack (state) ? 1 : 2, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (p.writeMidiFile (benchFile()));
+    benchFile().deleteFile();
+}
+} // namespace
+
+BENCHMARK (processorSave)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);

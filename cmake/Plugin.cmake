@@ -22,6 +22,13 @@ if(APPLE)
     set_property(TARGET Vardello APPEND PROPERTY JUCE_FORMATS AU)
 endif()
 
+# JUCE 7's LV2 wrapper reads its setting-check header before the generated URI header, and that
+# check falls back to the plug-in's name: the bundle would then name the plug-in by the relative
+# URI "Vardello", which hosts resolve against wherever the bundle happens to be installed.
+if(TARGET Vardello_LV2)
+    target_compile_definitions(Vardello_LV2 PRIVATE JucePlugin_LV2URI="https://zamp.audio/plugins/vardello")
+endif()
+
 # Product sources: one folder per subsystem. New files are picked up on the next configure.
 file(GLOB_RECURSE VARDELLO_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/core/*.cpp"

@@ -32,3 +32,16 @@ if(SYSTEM_PYTHON AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE AND CONVERT_EXE AND
                 "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts")
     set_tests_properties(standalone_window PROPERTIES TIMEOUT 180 LABELS gui)
 endif()
+
+# Real hosts: the stand-alone application shows its window on an X display (its own Xvfb when
+# there is none), and lilv, an LV2 host library, reads the built bundle.
+if(UNIX AND NOT APPLE)
+    find_program(BASH_PROGRAM bash REQUIRED)
+    add_test(NAME host_standalone_window
+        COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/standalone_window.sh"
+                "$<TARGET_FILE:Vardello_Standalone>")
+    add_test(NAME host_lv2_bundle
+        COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/lv2_bundle.sh"
+                "${CMAKE_BINARY_DIR}/Vardello_artefacts/$<CONFIG>/LV2")
+    set_tests_properties(host_standalone_window host_lv2_bundle PROPERTIES TIMEOUT 120)
+endif()

@@ -1,5 +1,17 @@
 #include "core/EngineJob.h"
 
+#include "core/EngineProtocol.h"
+
+namespace
+{
+juce::String environmentValue (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); }
+
+juce::File homeDir() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+/** A file, or a link whose target is a file; a dangling link does not count. */
+bool isPresentFile (const juce::File& f) { return f.existsAsFile(); }
+} // namespace
+
 EngineJob::EngineJob (Listener& l)
     : juce::Thread ("Vardello engine"), alive (std::make_shared<std::atomic<bool>> (true)), listener (l)
 {
@@ -7,31 +19,201 @@ EngineJob::EngineJob (Listener& l)
 
 EngineJob::~EngineJob()
 {
+    // Calls still queued find the flag false and leave this object alone.
     alive->store (false);
     stop();
+    const juce::ScopedLock sl (childLock);
+    child.reset();
 }
 
-void EngineJob::start (const juce::File&, const juce::String&, const juce::StringArray&, bool) {}
+void EngineJob::start (const juce::File& audio, const juce::String& modelName, const juce::StringArray& instrumentNames,
+                       bool tempo)
+{
+    stop();
+    ++generation;
+    tempoOnly = tempo;
+    audioPath = audio;
+    model = modelName;
+    instruments = instrumentNames;
+    pythonPath = pythonExe();
+    scriptPath = engineScript();
+    startThread();
+}
 
 void EngineJob::stop()
 {
     ++generation;
+    signalThreadShouldExit();
+    {
+        const juce::ScopedLock sl (childLock);
+        if (child != nullptr)
+            child->kill();
+    }
     stopThread (4000);
 }
 
-void EngineJob::run() {}
-void EngineJob::post (std::function<void()>) {}
+void EngineJob::run()
+{
+    runGeneration = generation.load();
+
+    if (! (isPresentFile (pythonPath) && isPresentFile (scriptPath)))
+    {
+        finish (false, "ENGINE NOT INSTALLED - run the installer");
+        return;
+    }
+
+    auto args = vd::protocol::commandLine (pythonPath, scriptPath, audioPath, model, tempoOnly, instruments);
+    auto process = std::make_unique<vd::ChildProcessGroup>();
+    // A program that exists but cannot be executed is a child that ended at once without
+    // output; only a process that could not be created at all is a failed start.
+    if (! process->start (args, vd::ChildProcessGroup::Streams::stdOutOnly) && ! process->failedToExecute())
+    {
+        finish (false, "COULD NOT START PYTHON");
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (childLock);
+        child = std::move (process);
+    }
+
+    // Only this thread replaces or deletes `child`, so it may use it outside the lock; isRunning
+    // reaps, so it shares the lock with kill, which must never signal a reaped child.
+    auto* running = child.get();
+    std::string line;
+    std::vector<vd::Note> batch;
+    juce::String lastError;
+    bool doneSeen = false;
+    auto batchClock = juce::Time::getMillisecondCounter();
+
+    while (! threadShouldExit())
+    {
+        char byte = 0;
+        if (running->readProcessOutput (&byte, 1) != 1)
+        {
+            bool stillRunning;
+            {
+                const juce::ScopedLock sl (childLock);
+                stillRunning = running->isRunning();
+            }
+            if (! stillRunning)
+                break;
+            juce::Thread::sleep (5);
+            continue;
+        }
+
+        if (byte != '\n')
+        {
+            line.push_back (byte);
+            continue;
+        }
+
+        auto message = vd::protocol::readLine (line);
+        line.clear();
+        switch (message.type)
+        {
+        case vd::protocol::MessageType::note:
+            batch.push_back (std::move (message.note));
+            break;
+        case vd::protocol::MessageType::progress:
+            post ([this, f = message.fraction] { listener.engineProgress (f); });
+            break;
+        case vd::protocol::MessageType::status:
+            post ([this, t = message.text] { listener.engineStatus (t); });
+            break;
+        case vd::protocol::MessageType::grid:
+            post ([this, g = message.grid] { listener.engineGrid (g); });
+            break;
+        case vd::protocol::MessageType::error:
+            lastError = message.text;
+            break;
+        case vd::protocol::MessageType::done:
+            doneSeen = true;
+            break;
+        case vd::protocol::MessageType::ignored:
+            break;
+        }
+
+        if (vd::protocol::batchDue (juce::Time::getMillisecondCounter(), batchClock))
+            flushBatch (batch, batchClock);
+    }
+
+    if (! threadShouldExit())
+        flushBatch (batch, batchClock);
+
+    {
+        const juce::ScopedLock sl (childLock);
+        if (child->isRunning())
+            child->kill();
+        child.reset();
+    }
+
+    if (threadShouldExit())
+        finish (false, "CANCELLED");
+    else if (doneSeen)
+        finish (true, {});
+    else
+        finish (false, lastError.isNotEmpty() ? lastError : juce::String ("ENGINE STOPPED"));
+}
+
+void EngineJob::flushBatch (std::vector<vd::Note>& batch, juce::uint32& batchClock)
+{
+    if (batch.empty())
+        return;
+    post ([this, notes = std::move (batch)]() mutable { listener.engineNotes (std::move (notes)); });
+    batch.clear();
+    batchClock = juce::Time::getMillisecondCounter();
+}
+
+void EngineJob::finish (bool ok, const juce::String& message)
+{
+    post ([this, ok, message] { listener.engineFinished (ok, message); });
+}
+
+void EngineJob::post (std::function<void()> fn)
+{
+    juce::MessageManager::callAsync (
+        [this, flag = alive, gen = runGeneration, fn = std::move (fn)]
+        {
+            // The flag first: when it is false the runner may be gone.
+            if (flag->load() && generation.load() == gen)
+                fn();
+        });
+}
 
 juce::File EngineJob::supportDir()
 {
-    auto dir = juce::SystemStats::getEnvironmentVariable ("VD_SUPPORT_DIR", {});
+    auto dir = environmentValue ("VD_SUPPORT_DIR");
     if (dir.isNotEmpty())
         return juce::File (dir);
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile ("Library/Application Support/ZAMP/Vardello");
+    return homeDir().getChildFile ("Library/Application Support/ZAMP/Vardello");
 }
 
-juce::File EngineJob::pythonExe() { return supportDir().getChildFile ("venv/bin/python"); }
-juce::File EngineJob::engineScript() { return supportDir().getChildFile ("vd_engine.py"); }
-bool EngineJob::isInstalled() { return pythonExe().existsAsFile() && engineScript().existsAsFile(); }
-bool EngineJob::hasModels() { return false; }
+juce::File EngineJob::pythonExe()
+{
+    auto path = environmentValue ("VD_PYTHON");
+    return path.isNotEmpty() ? juce::File (path) : supportDir().getChildFile ("venv/bin/python");
+}
+
+juce::File EngineJob::engineScript()
+{
+    auto path = environmentValue ("VD_ENGINE");
+    return path.isNotEmpty() ? juce::File (path) : supportDir().getChildFile ("vd_engine.py");
+}
+
+bool EngineJob::isInstalled() { return isPresentFile (pythonExe()) && isPresentFile (engineScript()); }
+
+bool EngineJob::hasModels()
+{
+    if (isPresentFile (supportDir().getChildFile ("models/medium/model.safetensors")))
+        return true;
+
+    auto hfHome = environmentValue ("HF_HOME");
+    auto hub = hfHome.isNotEmpty() ? juce::File (hfHome).getChildFile ("hub")
+                                   : homeDir().getChildFile (".cache/huggingface/hub");
+    auto snapshots = hub.getChildFile ("models--MuScriptor--muscriptor-medium").getChildFile ("snapshots");
+    for (const auto& entry : juce::RangedDirectoryIterator (snapshots, false, "*", juce::File::findDirectories))
+        if (isPresentFile (entry.getFile().getChildFile ("model.safetensors")))
+            return true;
+    return false;
+}

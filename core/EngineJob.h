@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Notes.h"
+#include "core/platform/ChildProcessGroup.h"
 
 /** Runs one engine request at a time: the engine script as a child process under the private
     Python, its JSON lines read from standard output and reported to the listener on the message
@@ -49,16 +50,24 @@ private:
     void run() override;
     void post (std::function<void()> fn);
 
+    void flushBatch (std::vector<vd::Note>& batch, juce::uint32& batchClock);
+    void finish (bool ok, const juce::String& message);
+
     std::shared_ptr<std::atomic<bool>> alive;
     Listener& listener;
+    // The request: written by start while the thread is stopped, read by the run.
     juce::File audioPath;
     juce::String model;
     juce::StringArray instruments;
     bool tempoOnly = false;
+    // The environment is read on the message thread in start, never on the run thread: another
+    // thread's setenv (the installer's) would race a getenv there.
+    juce::File pythonPath;
+    juce::File scriptPath;
     std::atomic<std::int32_t> generation { 0 };
     int runGeneration = 0;
-    juce::CriticalSection childLock;
-    std::unique_ptr<juce::ChildProcess> child;
+    juce::CriticalSection childLock;              // guards child; recursive
+    std::unique_ptr<vd::ChildProcessGroup> child; // in its own process group, killed as a group
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineJob)
 };

@@ -22,12 +22,33 @@ namespace
         return families;
     }
 
-    /** Every listed name with its family, in table order. */
+    /** Every listed name with its family, in table order, and a small open-addressing table from
+        name to position: shaping and export look up a name for every note, so this is kept cheap. */
     struct Listed
     {
+        static constexpr std::size_t slots = 128;  // a power of two, well above the 35 names
+
         std::vector<const std::string*> names;
         std::vector<int> families;
-        std::unordered_map<std::string, int> positions;
+        std::array<int, slots> positionAt {};
+
+        /** Length and three letters tell the 35 names apart well enough; find compares in full. */
+        static std::size_t hashOf (const char* s, std::size_t n)
+        {
+            if (n == 0)
+                return 0;
+            return n * 131u + (std::uint8_t) s[0] * 31u + (std::uint8_t) s[n / 2] * 7u + (std::uint8_t) s[n - 1];
+        }
+
+        int find (const std::string& name) const
+        {
+            for (auto slot = hashOf (name.data(), name.size()) & (slots - 1);; slot = (slot + 1) & (slots - 1))
+            {
+                auto position = positionAt[slot];
+                if (position < 0 || *names[(std::size_t) position] == name)
+                    return position;
+            }
+        }
     };
 
     const Listed& listed()
@@ -35,10 +56,16 @@ namespace
         static const Listed all = []
         {
             Listed l;
+            l.positionAt.fill (-1);
             for (int f = 0; f < numFamilies; ++f)
                 for (auto& name : table()[(size_t) f])
                 {
-                    l.positions.try_emplace (name, (int) l.names.size());  // the first family wins
+                    if (l.find (name) >= 0)
+                        continue;  // the first family wins
+                    auto slot = Listed::hashOf (name.data(), name.size()) & (Listed::slots - 1);
+                    while (l.positionAt[slot] >= 0)
+                        slot = (slot + 1) & (Listed::slots - 1);
+                    l.positionAt[slot] = (int) l.names.size();
                     l.names.push_back (&name);
                     l.families.push_back (f);
                 }
@@ -60,12 +87,7 @@ const std::vector<std::string>& familyInstruments (int family)
     return family >= 0 && family < numFamilies ? table()[(size_t) family] : none;
 }
 
-int instrumentIndex (const std::string& inst)
-{
-    auto& positions = listed().positions;
-    auto it = positions.find (inst);
-    return it != positions.end() ? it->second : -1;
-}
+int instrumentIndex (const std::string& inst) { return listed().find (inst); }
 
 const std::string& instrumentName (int index) { return *listed().names[(size_t) index]; }
 

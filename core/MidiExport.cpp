@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <queue>
 
 #include "core/Families.h"
@@ -144,11 +145,11 @@ std::vector<WireNote> mergeForOneChannel (const std::vector<ShapedNote>& shaped,
     return merged;
 }
 
-std::vector<InstrumentTrack> instrumentTracks (const std::vector<ShapedNote>& shaped, const std::string& instrument)
+std::vector<InstrumentTrack> instrumentTracks (const std::vector<std::string>& present, const std::string& instrument)
 {
     std::vector<InstrumentTrack> tracks;
     int counter = 1;
-    for (auto& name : instrumentsIn (shaped))
+    for (auto& name : present)
     {
         if (! instrument.empty() && name != instrument)
             continue;
@@ -181,13 +182,18 @@ std::vector<MidiTrack> layoutMidi (const std::vector<ShapedNote>& shaped, const 
         return tracks;
     }
 
-    // One pass sorts the notes into their instruments, keeping the shaped order in each.
+    // One pass sorts the notes into their instruments, keeping the shaped order in each; the
+    // instruments with notes, in table order, are then the names `instrumentsIn` gives.
     std::array<std::vector<const ShapedNote*>, numInstruments> byInstrument;
     for (auto& n : shaped)
         if (auto i = instrumentIndex (n.inst); i >= 0)
             byInstrument[(std::size_t) i].push_back (&n);
+    std::vector<std::string> present;
+    for (int i = 0; i < numInstruments; ++i)
+        if (! byInstrument[(std::size_t) i].empty())
+            present.push_back (instrumentName (i));
 
-    for (auto& t : instrumentTracks (shaped, instrument))
+    for (auto& t : instrumentTracks (present, instrument))
     {
         auto& notes = byInstrument[(std::size_t) instrumentIndex (t.name)];
         auto& track = tracks.emplace_back();

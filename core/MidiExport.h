@@ -55,10 +55,10 @@ struct InstrumentTrack
     int channel;
 };
 
-/** The tracks for the listed instruments present (family table order), with their channels:
-    drums on 10, the others counting 1..9, 11..16, 1... Names other than a non-empty filter are
-    skipped without using a channel. */
-std::vector<InstrumentTrack> instrumentTracks (const std::vector<ShapedNote>& shaped, const std::string& instrument);
+/** The tracks for the instruments present (`instrumentsIn`: listed names in family table order),
+    with their channels: drums on 10, the others counting 1..9, 11..16, 1... Names other than a
+    non-empty filter are skipped without using a channel. */
+std::vector<InstrumentTrack> instrumentTracks (const std::vector<std::string>& present, const std::string& instrument);
 
 /** A channel message at a tick (note-on, note-off, program change). */
 struct ChannelEvent

@@ -1,19 +1,27 @@
 #include "core/MidiFileWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace vd
 {
 namespace
 {
+    /** Writes into a buffer sized beforehand for the worst case, so no byte is checked for room. */
     class ByteWriter
     {
     public:
-        explicit ByteWriter (std::vector<std::uint8_t>& out) : bytes (out) {}
+        explicit ByteWriter (std::uint8_t* start) : at (start) {}
 
-        void byte (int b) { bytes.push_back ((std::uint8_t) b); }
-        void raw (const std::uint8_t* data, std::size_t size) { bytes.insert (bytes.end(), data, data + size); }
-        void text (const char* s) { raw (reinterpret_cast<const std::uint8_t*> (s), 4); }
+        std::uint8_t* position() const { return at; }
+        void byte (int b) { *at++ = (std::uint8_t) b; }
+        void raw (const std::uint8_t* data, std::size_t size)
+        {
+            std::memcpy (at, data, size);
+            at += size;
+        }
+        void tag (const char* fourLetters) { raw (reinterpret_cast<const std::uint8_t*> (fourLetters), 4); }
 
         void bigEndian32 (std::uint32_t v)
         {
@@ -43,15 +51,25 @@ namespace
         }
 
     private:
-        std::vector<std::uint8_t>& bytes;
+        std::uint8_t* at;
     };
 
-    void writeTrack (ByteWriter& out, std::vector<std::uint8_t>& bytes, const MidiTrack& track)
+    constexpr std::size_t longestDelta = 5;
+
+    std::size_t mostBytesOf (const MidiTrack& track)
     {
-        out.text ("MTrk");
-        auto lengthAt = bytes.size();
+        std::size_t n = 8 + track.events.size() * (longestDelta + 3) + longestDelta + 3;
+        for (auto& m : track.opening)
+            n += longestDelta + (std::size_t) m.getRawDataSize();
+        return n;
+    }
+
+    void writeTrack (ByteWriter& out, const MidiTrack& track)
+    {
+        out.tag ("MTrk");
+        auto* length = out.position();
         out.bigEndian32 (0);  // filled in below
-        auto dataStart = bytes.size();
+        auto* dataStart = out.position();
 
         // Running status as the framework writes it: a channel status equal to the previous
         // event's is left out, never on the track's first event.
@@ -77,28 +95,26 @@ namespace
         const std::uint8_t endOfTrack[] = { 0xff, 0x2f, 0x00 };
         out.raw (endOfTrack, sizeof endOfTrack);
 
-        auto length = (std::uint32_t) (bytes.size() - dataStart);
-        for (int i = 0; i < 4; ++i)
-            bytes[lengthAt + (std::size_t) i] = (std::uint8_t) (length >> (24 - 8 * i));
+        ByteWriter (length).bigEndian32 ((std::uint32_t) (out.position() - dataStart));
     }
 } // namespace
 
 std::vector<std::uint8_t> midiFileBytes (const std::vector<MidiTrack>& tracks)
 {
-    std::size_t events = 0;
+    std::size_t most = 14;
     for (auto& t : tracks)
-        events += t.events.size();
+        most += mostBytesOf (t);
 
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve (14 + tracks.size() * 64 + events * 5);
-    ByteWriter out (bytes);
-    out.text ("MThd");
+    std::vector<std::uint8_t> bytes (most);
+    ByteWriter out (bytes.data());
+    out.tag ("MThd");
     out.bigEndian32 (6);
     out.bigEndian16 (1);
     out.bigEndian16 ((int) tracks.size());
     out.bigEndian16 (midiTicksPerQuarter);
     for (auto& t : tracks)
-        writeTrack (out, bytes, t);
+        writeTrack (out, t);
+    bytes.resize ((std::size_t) (out.position() - bytes.data()));
     return bytes;
 }
 
@@ -115,10 +131,14 @@ juce::String saveFileSafely (const void* data, std::size_t size, const juce::Fil
             return {};
         if (! out.write (data, size))
             return {};
-        out.flush();  // also syncs to the disk: a full disk shows here at the latest
+        out.flush();  // also syncs to the disk
         if (out.getStatus().failed())
             return {};
     }
+    // The stream drops the rest of a short write from its buffer without an error (a full disk
+    // often gives one), so the size on disk is the proof that every byte arrived.
+    if (temp.getFile().getSize() != (juce::int64) size)
+        return {};
 
     // On failure the destination keeps what it held and `temp` removes the temporary file.
    #if JUCE_WINDOWS

@@ -2,6 +2,7 @@
 
 #include "core/Families.h"
 #include "core/Parameters.h"
+#include "core/platform/AudioDecoders.h"
 #include "ui/PluginEditor.h"
 
 namespace
@@ -45,6 +46,7 @@ VardelloProcessor::VardelloProcessor()
       random (juce::Random::getSystemRandom().nextInt64())
 {
     formatManager.registerBasicFormats();
+    vd::platform::registerSystemDecoders (formatManager);
     for (auto& id : vd::param::shapingIds())
         apvts.addParameterListener (id, this);
 }
@@ -54,6 +56,8 @@ VardelloProcessor::~VardelloProcessor()
     cancelPendingUpdate();
     for (auto& id : vd::param::shapingIds())
         apvts.removeParameterListener (id, this);
+    // Host automation on another thread may have triggered again before the listeners went.
+    cancelPendingUpdate();
 
     job.stop();
     tempoJob.stop();

@@ -10,6 +10,8 @@
 
 #include "core/EngineJob.h"
 #include "core/Notes.h"
+#include "core/PreviewSynth.h"
+#include "core/StateHandOff.h"
 #include "setup/EngineSetup.h"
 #include "setup/LargeDownload.h"
 
@@ -34,6 +36,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;  // the double-precision one keeps the framework's behaviour
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -56,6 +59,8 @@ public:
     void storeGrid();
     void cancelTranscription();
     juce::File tempFile (const juce::String& tag) const;
+    /** Applies a saved state on the message thread (setStateInformation hands it over). */
+    void restoreState (const void* data, size_t size);
 
     // Shaping and export.
     vd::ShapeSettings shapeSettings() const;
@@ -63,46 +68,15 @@ public:
     juce::MidiFile buildMidiFile (const std::string& instrument, bool oneTrack) const;
     juce::String writeMidiFile (const juce::File& file) const;
 
-    // Preview.
+    // Preview. Only the float callback is ours; the double one keeps the framework's.
+    using juce::AudioProcessor::processBlock;
     void rebuildPlayback();
 
     //==============================================================================================
-    /** One entry of the preview's play list. */
-    struct PlayNote
-    {
-        double start = 0.0;
-        double end = 0.0;
-        int pitch = 60;
-        float gain = 0.0f;
-        int family = 0;
-        bool drum = false;
-    };
-
-    /** One voice of the preview synthesiser (audio thread only). */
-    struct Voice
-    {
-        bool active = false;
-        double phase = 0.0;
-        double increment = 0.0;
-        double age = 0.0;
-        double duration = 0.0;
-        float gain = 0.0f;
-        int family = 0;
-        bool drum = false;
-        int pitch = 60;
-        float lastNoise = 0.0f;
-        double releaseStart = -1.0;
-    };
-
-    /** A linear gain ramp (audio thread only). */
-    struct Ramp
-    {
-        float current = 0.0f;
-        float target = 0.0f;
-        float step = 0.0f;
-        int remaining = 0;
-        int length = 0;
-    };
+    // The preview's plain values (core/PreviewSynth.h): play-list entries, voices, gain ramps.
+    using PlayNote = vd::PlayNote;
+    using Voice = vd::Voice;
+    using Ramp = vd::Ramp;
 
     /** Listener of the tempo-only runner: only the grid and the end of a detection matter. */
     class TempoListener : public EngineJob::Listener
@@ -143,6 +117,8 @@ public:
     bool detectingTempo = false;
     bool askTempo = false;
     std::atomic<double> hostBpm { 0.0 };   // written by the audio thread
+    // A state restore asked for off the message thread waits here until the message thread runs it.
+    vd::StateHandOff stateHandOff { [this] (const juce::MemoryBlock& blob) { restoreState (blob.getData(), blob.getSize()); } };
 
     // Preview hand-over, guarded by playLock (the audio thread only tries it).
     juce::SpinLock playLock;
@@ -155,6 +131,11 @@ public:
     std::atomic<double> playPosition { 0.0 };  // written by the audio thread, seconds
 
 private:
+    // The preview's parameters, looked up once (the audio thread must not search by name).
+    std::atomic<float>* playValue = apvts.getRawParameterValue ("play");
+    std::atomic<float>* mixValue = apvts.getRawParameterValue ("mix");
+    std::atomic<float>* volumeValue = apvts.getRawParameterValue ("volume");
+
     // Audio thread only.
     double deviceRate = 44100.0;
     double position = 0.0;
@@ -163,7 +144,7 @@ private:
     bool playing = false;
     Ramp audioGain, synthGain;
     juce::Random random;
-    std::array<Voice, 48> voices {};
+    vd::Voices voices {};
 
 public:
     TempoListener tempoListener { *this };

@@ -1,13 +1,146 @@
 // The preview: the play-list hand-over and the audio callback.
 #include "core/PluginProcessor.h"
 
-void VardelloProcessor::prepareToPlay (double rate, int) { deviceRate = rate; }
+#include "core/Shaping.h"
+
+namespace
+{
+/** Drops every retired object that nobody but the retired list holds any more; this frees it
+    here, on the message thread, never on the audio thread. */
+template <typename Pointer>
+void pruneRetired (std::vector<Pointer>& retired)
+{
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [] (const Pointer& p) { return p == nullptr || p.use_count() <= 1; }),
+                   retired.end());
+}
+} // namespace
+
+void VardelloProcessor::prepareToPlay (double rate, int)
+{
+    deviceRate = rate > 0.0 ? rate : 44100.0;
+    vd::resetRamp (audioGain, vd::rampLengthFor (deviceRate));
+    vd::resetRamp (synthGain, vd::rampLengthFor (deviceRate));
+    for (auto& v : voices)
+        v.active = false;
+}
+
 void VardelloProcessor::releaseResources() {}
+
+void VardelloProcessor::rebuildPlayback()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto list = std::make_shared<std::vector<PlayNote>> (
+        vd::makePlayList (vd::shape (notes, vd::shapingGrid (grid), shapeSettings())));
+    auto sample = sampleBuffer;
+    {
+        const juce::SpinLock::ScopedLockType lock (playLock);
+        std::swap (playList, list);
+        std::swap (playSample, sample);
+        playRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    }
+    retiredLists.push_back (std::move (list));
+    retiredSamples.push_back (std::move (sample));
+    pruneRetired (retiredLists);
+    pruneRetired (retiredSamples);
+    ++version;
+}
 
 void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ignoreUnused (buffer);
+    const juce::ScopedNoDenormals noDenormals;
     midi.clear();
-}
 
-void VardelloProcessor::rebuildPlayback() { ++version; }
+    if (auto* head = getPlayHead())
+        if (auto info = head->getPosition())
+            if (auto bpm = info->getBpm())
+                hostBpm.store (*bpm);
+
+    const int n = buffer.getNumSamples();
+    if (! buffer.hasBeenCleared())
+        for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, n);
+
+    const bool playOn = playValue->load() > 0.5f;
+
+    std::shared_ptr<std::vector<PlayNote>> list;
+    std::shared_ptr<juce::AudioBuffer<float>> sample;
+    double rate = 44100.0;
+    {
+        const juce::SpinLock::ScopedTryLockType lock (playLock);
+        if (! lock.isLocked())
+            return;  // the message thread is swapping: this block stays as it came
+        list = playList;
+        sample = playSample;
+        rate = playRate;
+    }
+
+    if (! playOn || sample == nullptr || sample->getNumSamples() == 0 || sample->getNumChannels() == 0)
+    {
+        if (playing)
+        {
+            for (auto& v : voices)
+                v.active = false;
+            playing = false;
+        }
+        position = 0.0;
+        playPosition.store (0.0);
+        return;
+    }
+
+    if (! playing)
+    {
+        position = 0.0;
+        nextNote = 0;
+        lastList = nullptr;
+        playing = true;
+    }
+
+    auto gains = vd::previewGains (mixValue->load(), volumeValue->load());
+    vd::setRampTarget (audioGain, gains.audio);
+    vd::setRampTarget (synthGain, gains.synth);
+
+    const int frames = sample->getNumSamples();
+    const float* left = sample->getReadPointer (0);
+    const float* right = sample->getReadPointer (sample->getNumChannels() > 1 ? 1 : 0);
+    const double sampleSeconds = frames / rate;
+    const double dt = 1.0 / deviceRate;
+    float* out0 = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
+    float* out1 = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (list != nullptr)
+        {
+            if (list.get() != lastList)
+            {
+                lastList = list.get();
+                nextNote = vd::firstNoteFrom (*list, position);
+            }
+            while (nextNote < list->size() && (*list)[nextNote].start < position + dt)
+                vd::startVoice (voices[(size_t) vd::pickVoice (voices)], (*list)[nextNote++], deviceRate);
+        }
+
+        const double p = position * rate;
+        const float l = vd::sampleAt (left, frames, p);
+        const float r = vd::sampleAt (right, frames, p);
+        const float a = vd::nextRampValue (audioGain);
+        const float s = vd::mixVoices (voices, random, dt);
+        const float b = vd::nextRampValue (synthGain);
+
+        if (out0 != nullptr)
+            out0[i] += s * b + l * a;
+        if (out1 != nullptr)
+            out1[i] += s * b + r * a;
+
+        position += dt;
+        if (position >= sampleSeconds)
+        {
+            position = 0.0;
+            nextNote = 0;
+            vd::releaseForLoop (voices);
+        }
+    }
+
+    playPosition.store (position);
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "core/Families.h"
 
@@ -17,44 +18,43 @@ namespace
     constexpr double shortestNote = 0.02;     // shortest pitched note, seconds
     constexpr int pitchesPerInstrument = 128;
 
-    /** A surviving note while it is being shaped; the name stays with the input note. */
+    /** A surviving note while it is being shaped: 32 bytes, the name kept as a dense id. */
     struct Work
     {
         double start;
         double end;
-        int pitch;
-        int velocity;
-        int family;
-        int instrument;   // dense id of the name within this call
+        std::int32_t pitch;
+        std::uint32_t instrument;  // dense id of the name within this call
+        std::uint8_t velocity;
+        std::uint8_t family;
         bool drum;
         bool removed;
-        std::size_t source;  // index into the input
     };
 
     /** Gives each distinct instrument name a small dense id, listed names first by table order. */
     class InstrumentIds
     {
     public:
-        int idOf (const std::string& inst)
+        std::uint32_t idOf (const std::string& inst)
         {
             if (auto listed = instrumentIndex (inst); listed >= 0)
-                return listed;
-            auto [it, added] = others.try_emplace (inst, numInstruments + (int) others.size());
+                return (std::uint32_t) listed;
+            auto [it, added] = others.try_emplace (inst, (std::uint32_t) (numInstruments + otherNames.size()));
             if (added)
                 otherNames.push_back (&it->first);
             return it->second;
         }
 
-        int count() const { return numInstruments + (int) otherNames.size(); }
+        std::size_t count() const { return numInstruments + otherNames.size(); }
 
         /** The name of an id; copying from here reads a few hot strings, not the scattered input. */
-        const std::string& nameOf (int id) const
+        const std::string& nameOf (std::uint32_t id) const
         {
-            return id < numInstruments ? instrumentName (id) : *otherNames[(std::size_t) (id - numInstruments)];
+            return id < numInstruments ? instrumentName ((int) id) : *otherNames[id - numInstruments];
         }
 
     private:
-        std::unordered_map<std::string, int> others;
+        std::unordered_map<std::string, std::uint32_t> others;
         std::vector<const std::string*> otherNames;
     };
 
@@ -71,69 +71,94 @@ namespace
         return (int) std::clamp (v, 1L, 127L);
     }
 
-    /** Sorts by start, then pitch. Equal start and pitch may come in any order; the input index
-        decides, so runs are reproducible. Starts are never negative here, so the bits of a start
-        order like the start itself: the sort moves 16-byte keys, not whole notes. */
+    /** Sorts by start, then pitch. Equal start and pitch may come in any order; here the input
+        order decides, so runs are reproducible. Starts are never negative (nor -0) here, so the bits
+        of a start order like the start itself, and a stable radix sort of 16-byte keys, least
+        significant digit first (pitch, then start), does it in a few linear passes. */
     void sortByStartThenPitch (std::vector<Work>& notes)
     {
         struct Key
         {
             std::uint64_t start;
-            std::uint64_t pitchAndIndex;
+            std::uint32_t pitch;
+            std::uint32_t index;
         };
-        std::vector<Key> keys (notes.size());
-        for (std::size_t i = 0; i < notes.size(); ++i)
+        constexpr int digitBits = 11;
+        constexpr std::uint32_t buckets = 1u << digitBits;
+        constexpr int pitchDigits = 3, startDigits = 6;  // 33 and 66 bits cover 32 and 64
+
+        const auto n = notes.size();
+        if (n < 2)
+            return;
+        std::vector<Key> keys (n), spare (n);
+        std::vector<std::uint32_t> counts ((std::size_t) (pitchDigits + startDigits) * buckets, 0);
+        auto digitOf = [] (const Key& k, int d) -> std::uint32_t
+        {
+            if (d < pitchDigits)
+                return (k.pitch >> (d * digitBits)) & (buckets - 1);
+            return (std::uint32_t) (k.start >> ((d - pitchDigits) * digitBits)) & (buckets - 1);
+        };
+
+        for (std::size_t i = 0; i < n; ++i)
         {
             std::uint64_t bits;
             std::memcpy (&bits, &notes[i].start, sizeof bits);
-            auto pitch = (std::uint64_t) ((std::uint32_t) notes[i].pitch ^ 0x80000000u);  // signed order as unsigned
-            keys[i] = { bits, (pitch << 32) | (std::uint64_t) i };
+            keys[i] = { bits, (std::uint32_t) notes[i].pitch ^ 0x80000000u, (std::uint32_t) i };  // signed order
+            for (int d = 0; d < pitchDigits + startDigits; ++d)
+                ++counts[(std::size_t) d * buckets + digitOf (keys[i], d)];
         }
-        std::sort (keys.begin(), keys.end(),
-                   [] (const Key& a, const Key& b)
-                   { return a.start != b.start ? a.start < b.start : a.pitchAndIndex < b.pitchAndIndex; });
+
+        for (int d = 0; d < pitchDigits + startDigits; ++d)
+        {
+            auto* count = &counts[(std::size_t) d * buckets];
+            if (count[digitOf (keys[0], d)] == n)
+                continue;  // every key has this digit: the pass would change nothing
+            std::uint32_t sum = 0;
+            for (std::uint32_t b = 0; b < buckets; ++b)
+                sum += std::exchange (count[b], sum);
+            for (auto& k : keys)
+                spare[count[digitOf (k, d)]++] = k;
+            keys.swap (spare);
+        }
 
         std::vector<Work> sorted;
-        sorted.reserve (notes.size());
+        sorted.reserve (n);
         for (auto& k : keys)
-            sorted.push_back (notes[(std::size_t) (k.pitchAndIndex & 0xffffffffu)]);
+            sorted.push_back (notes[k.index]);
         notes.swap (sorted);
     }
 
-    /** Closes gaps up to maxGap between each note and the next onset of the same instrument.
-        The notes are sorted by start, so the next onset only moves forward: one pass per group. */
-    void applyLegato (std::vector<Work>& notes, int numInstruments, double maxGap)
+    /** Closes gaps up to maxGap between each note and the next onset of its instrument. In sorted
+        order a note waits until a note of its instrument starts more than chordSpread after it; a
+        waiting list only ever holds notes within chordSpread of each other, so this is one pass. */
+    void applyLegato (std::vector<Work>& notes, std::size_t numInstruments, double maxGap)
     {
-        std::vector<std::vector<std::size_t>> groups ((std::size_t) numInstruments);
+        std::vector<std::vector<std::size_t>> waiting (numInstruments);
         for (std::size_t i = 0; i < notes.size(); ++i)
-            if (! notes[i].drum)
-                groups[(std::size_t) notes[i].instrument].push_back (i);
-
-        for (auto& group : groups)
         {
-            std::size_t next = 0;
-            for (std::size_t a = 0; a + 1 < group.size(); ++a)
+            auto& b = notes[i];
+            if (b.drum)
+                continue;
+            auto& list = waiting[b.instrument];
+            std::size_t done = 0;
+            while (done < list.size() && b.start > notes[list[done]].start + chordSpread)
             {
-                auto& noteA = notes[group[a]];
-                next = std::max (next, a + 1);
-                while (next < group.size() && ! (notes[group[next]].start > noteA.start + chordSpread))
-                    ++next;
-                if (next == group.size())
-                    break;  // no later onset for this note, hence none for the rest either
-
-                auto gap = notes[group[next]].start - noteA.end;
+                auto& a = notes[list[done++]];
+                auto gap = b.start - a.end;
                 if (gap > 0.0 && gap <= maxGap)
-                    noteA.end = notes[group[next]].start;
+                    a.end = b.start;
             }
+            list.erase (list.begin(), list.begin() + (std::ptrdiff_t) done);
+            list.push_back (i);
         }
     }
 
     /** Merges notes of one instrument and pitch that start together and cuts a note where the
         next one of the same key begins. Pitches outside 0..127 (drums as delivered) use a map. */
-    void removeOverlaps (std::vector<Work>& notes, int numInstruments)
+    void removeOverlaps (std::vector<Work>& notes, std::size_t numInstruments)
     {
         constexpr std::size_t none = (std::size_t) -1;
-        std::vector<std::size_t> latest ((std::size_t) numInstruments * pitchesPerInstrument, none);
+        std::vector<std::size_t> latest (numInstruments * pitchesPerInstrument, none);
         std::unordered_map<long long, std::size_t> latestOutside;
 
         for (std::size_t i = 0; i < notes.size(); ++i)
@@ -186,19 +211,19 @@ std::vector<ShapedNote> shape (const std::vector<Note>& notes, const Grid& grid,
     std::vector<Work> work;
     work.reserve (notes.size());
 
-    for (std::size_t i = 0; i < notes.size(); ++i)
+    static const auto drumsId = (std::uint32_t) instrumentIndex ("drums");
+    for (auto& in : notes)
     {
-        auto& in = notes[i];
         auto instrument = ids.idOf (in.inst);
-        auto family = instrument < numInstruments ? familyOfIndex (instrument) : synthFamily;
+        auto family = instrument < numInstruments ? familyOfIndex ((int) instrument) : synthFamily;
         if (settings.familyMask != 0 && ((settings.familyMask >> family) & 1u) == 0)
             continue;
 
-        auto drum = in.inst == "drums";
+        auto drum = instrument == drumsId;  // exactly "drums"
         if (! drum && minLen > (in.end - in.start) * 1000.0)
             continue;
 
-        auto pitch = drum ? in.pitch : std::clamp (in.pitch + settings.transpose, 0, 127);
+        auto pitch = drum ? in.pitch : (int) std::clamp ((long long) in.pitch + settings.transpose, 0LL, 127LL);
 
         double start, end;
         if (q <= 0.0)
@@ -216,8 +241,8 @@ std::vector<ShapedNote> shape (const std::vector<Note>& notes, const Grid& grid,
         if (end < start + shortest)
             end = start + shortest;
 
-        work.push_back ({ start, end, pitch, velocityFor (in.loud, settings.dynamics), family, instrument, drum,
-                          false, i });
+        work.push_back ({ start, end, pitch, instrument, (std::uint8_t) velocityFor (in.loud, settings.dynamics),
+                          (std::uint8_t) family, drum, false });
     }
 
     sortByStartThenPitch (work);

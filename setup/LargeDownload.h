@@ -2,16 +2,86 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "setup/LargeManifest.h"
+
 namespace vd
 {
-/** The process's one LARGE-model downloader (placeholder until the download lands). */
+/** Fetches the optional LARGE model into its folder (which may be a link to another disk): reads
+    the manifest, downloads the parts into "model.safetensors.download" (resuming from its size),
+    verifies the digest, writes "config.json" and gives the weights their final name.
+
+    One per process, shared by every instance. The message thread starts and cancels it and reads
+    the atomics; errorText is read under mutex; the thread body writes the rest. */
 class LargeDownload : public juce::Thread
 {
 public:
-    LargeDownload() : juce::Thread ("VD large download") {}
-    ~LargeDownload() override { stopThread (5000); }
+    enum State : int
+    {
+        idle = 0,
+        downloading = 1,
+        verifying = 2,
+        done = 3,
+        failed = 4
+    };
+
+    /** What the download depends on outside itself; tests replace each. */
+    struct Options
+    {
+        std::function<juce::File()> folder;                      // the LARGE folder
+        std::function<juce::String()> baseUrl;                   // ends in exactly one "/"
+        std::function<juce::int64 (const juce::File&)> freeBytes;  // free bytes on a folder's volume
+        static Options defaults();
+    };
+
+    LargeDownload();
+    explicit LargeDownload (Options options);
+    /** Stops the thread, waiting at most 3000 ms. */
+    ~LargeDownload() override;
+
+    /** Starts a run; does nothing while the thread runs. Message thread. */
+    void start();
+    /** Asks the run to stop; does not wait. Message thread. */
+    void cancel();
+    juce::String error() const;
+
+    std::atomic<int> state { idle };
+    std::atomic<juce::int64> bytesDone { 0 };
+    std::atomic<juce::int64> bytesTotal { expectedSize };
+    std::atomic<bool> changed { false };
+
+    static constexpr juce::int64 expectedSize = 5465642136;
+    static constexpr juce::int64 spareBytes = 209715200;
+
+    /** "VD_LARGE_URL" when set, else the maker's download service; one trailing "/". */
+    static juce::String baseUrl();
+    /** The absolute path in "VD_LARGE_DIR" when set, else models/large in the support folder. */
+    static juce::File folder();
+
+    // About the default folder, or about the folder given.
+    static bool onMissingDisk();
+    static bool onMissingDisk (const juce::File& largeFolder);
+    static bool installed();
+    static bool installed (const juce::File& largeFolder);
+    static bool partialExists();
+    static bool partialExists (const juce::File& largeFolder);
+
+    /** "NOT ENOUGH DISK SPACE (G GB NEEDED)" for the bytes still to fetch. */
+    static juce::String diskSpaceMessage (juce::int64 missingBytes);
 
 private:
-    void run() override {}
+    void run() override;
+    void fail (const juce::String& text);
+    void endStopped();
+    bool writeConfig (const juce::File& largeFolder, const juce::var& config);
+
+    Options options;
+    mutable std::mutex mutex;
+    juce::String errorText;  // guarded by mutex
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LargeDownload)
 };
 } // namespace vd

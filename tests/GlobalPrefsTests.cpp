@@ -15,6 +15,7 @@ protected:
     {
         if (const char* h = std::getenv ("HOME"))
             oldHome = std::string (h);
+        ASSERT_FALSE (home.exists());
         ASSERT_TRUE (home.createDirectory());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
@@ -30,8 +31,9 @@ protected:
 
     juce::File settingsFile() const { return vd::GlobalPrefs::settingsFileUnder (home); }
 
+    // A unique name: ctest runs the cases as parallel processes, which must not share one home.
     juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vd-prefs-home", "", false);
+                          .getChildFile ("vd-prefs-home-" + juce::Uuid().toString());
     std::optional<std::string> oldHome;
 };
 
@@ -58,8 +60,13 @@ TEST_F (GlobalPrefsTest, FileLiesInTheUsersFolder)
     const auto expected = settingsFile();
 #endif
     EXPECT_EQ (settingsFile(), expected);
-    vd::GlobalPrefs prefs; // as the screen makes it: found through $HOME
+    vd::GlobalPrefs prefs; // found through $HOME
     EXPECT_EQ (prefs.settings().getFile(), expected);
+
+    // The screens of one process share one instance.
+    juce::SharedResourcePointer<vd::GlobalPrefs> a, b;
+    EXPECT_EQ (&a->settings(), &b->settings());
+    EXPECT_EQ (a->settings().getFile(), expected);
 
     const auto o = vd::GlobalPrefs::options();
     EXPECT_EQ (o.millisecondsBeforeSaving, 3000);

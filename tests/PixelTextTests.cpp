@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 using Rows = std::vector<std::string>;
 using vdtest::picture;
 
@@ -326,4 +329,34 @@ TEST (PixelText, FontChoiceFromTheEnvironment)
         EXPECT_EQ (s.sans, c.sans) << c.font << " / " << c.text;
         EXPECT_FLOAT_EQ (s.textScale, c.scale) << c.font << " / " << c.text;
     }
+}
+
+TEST (PixelText, FrameTakesTheFontChoiceFromTheEnvironment)
+{
+    const auto keep = [] (const char* name) {
+        const char* v = std::getenv (name);
+        return v != nullptr ? std::optional<std::string> (v) : std::nullopt;
+    };
+    const auto put = [] (const char* name, const std::optional<std::string>& v) {
+        if (v)
+            ::setenv (name, v->c_str(), 1);
+        else
+            ::unsetenv (name);
+    };
+    const auto oldFont = keep ("VD_FONT"), oldText = keep ("VD_TEXT");
+
+    px::Canvas c;
+    put ("VD_FONT", std::string ("pixel"));
+    put ("VD_TEXT", std::string ("2"));
+    c.beginFrame (1);
+    EXPECT_FALSE (c.sans);
+    EXPECT_FLOAT_EQ (c.textScale, 2.0f);
+    put ("VD_FONT", std::nullopt);
+    put ("VD_TEXT", std::nullopt);
+    c.beginFrame (3);
+    EXPECT_TRUE (c.sans);
+    EXPECT_FLOAT_EQ (c.textScale, 1.25f);
+
+    put ("VD_FONT", oldFont);
+    put ("VD_TEXT", oldText);
 }

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "setup/UpdateCheck.h"
+#include "tests/SetupFixtures.h"
 #include "tests/TestHelpers.h"
 
 namespace
@@ -216,6 +217,31 @@ TEST (UpdateCheck, EmptyAnswerRecordsNothing)
     EXPECT_FALSE (check.complete (prefs));
     EXPECT_EQ (check.available().first, "1.4.0");
     EXPECT_EQ (prefs.stores, 0);
+}
+
+TEST (UpdateCheck, FeedOverHttp)
+{
+    vdtest::TempFolder site;
+    (site / "versions.json").replaceWithText (R"({"vardello": "1.2.10", "other": "9"})");
+    vdtest::LocalServer server (site.get(), { "--status", "/gone.json=500" });
+
+    vd::UpdateCheck check (config (server.base() + "versions.json"));
+    FakeRecord prefs;
+    check.begin (prefs, "1.2.2");
+    ASSERT_TRUE (completeWithin (check, prefs));
+    EXPECT_EQ (check.available().first, "1.2.10");
+
+    for (auto* path : { "missing.json", "gone.json" })  // 404 and 500: no answer, nothing recorded
+    {
+        vd::UpdateCheck failing (config (server.base() + path));
+        FakeRecord p2;
+        p2.version = "1.4.0";
+        failing.begin (p2, "1.2.2");
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return failing.fetchEnded(); })) << path;
+        EXPECT_FALSE (failing.complete (p2)) << path;
+        EXPECT_EQ (failing.available().first, "1.4.0") << path;
+        EXPECT_EQ (p2.stores, 0) << path;
+    }
 }
 
 TEST (UpdateCheck, PropertiesRecordUsesThePreferenceKeys)

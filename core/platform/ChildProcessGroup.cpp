@@ -10,6 +10,22 @@
 
 namespace vd
 {
+namespace
+{
+bool openPipe (int fds[2])
+{
+#if defined(__linux__)
+    return pipe2 (fds, O_CLOEXEC) == 0;
+#else
+    if (pipe (fds) != 0)
+        return false;
+    fcntl (fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl (fds[1], F_SETFD, FD_CLOEXEC);
+    return true;
+#endif
+}
+} // namespace
+
 ChildProcessGroup::~ChildProcessGroup()
 {
     if (pid > 0 && ! reaped)
@@ -36,21 +52,20 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
         argv.push_back (s.data());
     argv.push_back (nullptr);
 
+    // Both ends close on exec: a child that another thread forks at the same moment must not
+    // inherit this pipe's write end, or our reader would wait for that unrelated child to end.
     int fds[2];
-    if (pipe (fds) != 0)
+    if (! openPipe (fds))
         return false;
-    fcntl (fds[0], F_SETFD, FD_CLOEXEC);
 
     // A pipe to report a failed exec, so start() can tell "could not start" from "ended at once".
     int errPipe[2];
-    if (pipe (errPipe) != 0)
+    if (! openPipe (errPipe))
     {
         close (fds[0]);
         close (fds[1]);
         return false;
     }
-    fcntl (errPipe[0], F_SETFD, FD_CLOEXEC);
-    fcntl (errPipe[1], F_SETFD, FD_CLOEXEC);
 
     auto child = fork();
     if (child < 0)
@@ -63,17 +78,20 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
     if (child == 0)
     {
         // Only async-signal-safe calls from here on.
+        // A host may run with its standard descriptors closed, so our pipes can sit on 0 to 2:
+        // lift every descriptor we need above them before putting the standard ones in place.
         setpgid (0, 0);
-        int devNull = open ("/dev/null", O_RDWR);
+        int out = fcntl (fds[1], F_DUPFD_CLOEXEC, 3);
+        int report = fcntl (errPipe[1], F_DUPFD_CLOEXEC, 3);
+        int opened = open ("/dev/null", O_RDWR | O_CLOEXEC);
+        int devNull = fcntl (opened, F_DUPFD_CLOEXEC, 3);
         dup2 (devNull, STDIN_FILENO);
-        dup2 (fds[1], STDOUT_FILENO);
-        dup2 (streams == Streams::stdOutAndStdErr ? fds[1] : devNull, STDERR_FILENO);
-        close (fds[1]);
-        close (devNull);
+        dup2 (out, STDOUT_FILENO);
+        dup2 (streams == Streams::stdOutAndStdErr ? out : devNull, STDERR_FILENO);
         signal (SIGPIPE, SIG_DFL);
         execv (argv[0], argv.data());
         int err = errno;
-        [[maybe_unused]] auto written = write (errPipe[1], &err, sizeof (err));
+        [[maybe_unused]] auto written = write (report, &err, sizeof (err));
         _exit (127);
     }
 
@@ -94,6 +112,7 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
 
     if (got == (ssize_t) sizeof (execError))
     {
+        execFailed = true;
         reap (true);
         closeReadEnd();
         return false;

@@ -48,6 +48,10 @@ public:
     bool endedBySignal() const { return reaped && ! exitedNormally; }
     int getExitCode() const { return exitStatus; }
 
+    /** After a failed start: true when the process was created but could not run the program
+        (not executable, not found), false when no process could be created at all. */
+    bool failedToExecute() const { return execFailed; }
+
 private:
     void closeReadEnd();
     bool reap (bool block);
@@ -57,6 +61,7 @@ private:
     bool reaped = false;
     bool exitedNormally = false;
     int exitStatus = -1;
+    bool execFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE (ChildProcessGroup)
 };

@@ -1,0 +1,284 @@
+// m4a/AAC through FFmpeg, where the system offers no Core Audio decoders.
+#include "core/platform/AudioDecoders.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+
+namespace vd::platform
+{
+namespace
+{
+constexpr const char* m4aFormatName = "M4A file";
+constexpr int ioBufferSize = 32768;
+
+/** Reads one audio stream of a container through FFmpeg, from a framework input stream, as
+    planar floats at the file's own rate and channel count. Reads are served in order from a
+    small queue of decoded frames; a read from elsewhere decodes again from the start. */
+class FfmpegReader final : public juce::AudioFormatReader
+{
+public:
+    explicit FfmpegReader (juce::InputStream* in) : juce::AudioFormatReader (in, m4aFormatName) {}
+
+    ~FfmpegReader() override
+    {
+        swr_free (&resampler);
+        av_frame_free (&frame);
+        av_packet_free (&packet);
+        avcodec_free_context (&codec);
+        avformat_close_input (&container);
+        if (io != nullptr)
+            av_freep (&io->buffer);
+        avio_context_free (&io);
+    }
+
+    bool open()
+    {
+        auto* ioBuffer = static_cast<unsigned char*> (av_malloc (ioBufferSize));
+        if (ioBuffer == nullptr)
+            return false;
+        io = avio_alloc_context (ioBuffer, ioBufferSize, 0, this, &readCallback, nullptr, &seekCallback);
+        if (io == nullptr)
+        {
+            av_free (ioBuffer);
+            return false;
+        }
+        container = avformat_alloc_context();
+        if (container == nullptr)
+            return false;
+        container->pb = io;
+        container->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (avformat_open_input (&container, nullptr, nullptr, nullptr) < 0)
+            return false;  // FFmpeg has freed the container
+        if (avformat_find_stream_info (container, nullptr) < 0)
+            return false;
+
+        const AVCodec* decoder = nullptr;
+        streamIndex = av_find_best_stream (container, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (streamIndex < 0 || decoder == nullptr)
+            return false;
+        auto* stream = container->streams[streamIndex];
+
+        codec = avcodec_alloc_context3 (decoder);
+        if (codec == nullptr || avcodec_parameters_to_context (codec, stream->codecpar) < 0
+            || avcodec_open2 (codec, decoder, nullptr) < 0)
+            return false;
+        if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
+            return false;
+
+        AVChannelLayout outLayout;
+        av_channel_layout_default (&outLayout, codec->ch_layout.nb_channels);
+        auto made = swr_alloc_set_opts2 (&resampler, &outLayout, AV_SAMPLE_FMT_FLTP, codec->sample_rate,
+                                         &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr);
+        av_channel_layout_uninit (&outLayout);
+        if (made < 0 || swr_init (resampler) < 0)
+            return false;
+
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        if (frame == nullptr || packet == nullptr)
+            return false;
+
+        sampleRate = codec->sample_rate;
+        numChannels = (unsigned int) codec->ch_layout.nb_channels;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        lengthInSamples = streamLength (*stream);
+        return lengthInSamples > 0;
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        if (startSampleInFile != decodedPosition - queued.getNumSamples() + queueStart)
+            if (! restartAt (startSampleInFile))
+                return false;
+
+        while (numSamples > 0)
+        {
+            if (queueStart >= queued.getNumSamples() && ! decodeMore())
+            {
+                for (int ch = 0; ch < numDestChannels; ++ch)
+                    if (destChannels[ch] != nullptr)
+                        juce::FloatVectorOperations::clear (
+                            reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer, numSamples);
+                return true;
+            }
+            auto count = std::min (numSamples, queued.getNumSamples() - queueStart);
+            for (int ch = 0; ch < numDestChannels; ++ch)
+            {
+                if (destChannels[ch] == nullptr)
+                    continue;
+                auto* dest = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer;
+                if (ch < queued.getNumChannels())
+                    juce::FloatVectorOperations::copy (dest, queued.getReadPointer (ch, queueStart), count);
+                else
+                    juce::FloatVectorOperations::clear (dest, count);
+            }
+            queueStart += count;
+            startOffsetInDestBuffer += count;
+            numSamples -= count;
+        }
+        return true;
+    }
+
+private:
+    static int readCallback (void* opaque, uint8_t* buffer, int size)
+    {
+        auto* self = static_cast<FfmpegReader*> (opaque);
+        auto got = self->input->read (buffer, size);
+        return got > 0 ? got : AVERROR_EOF;
+    }
+
+    static int64_t seekCallback (void* opaque, int64_t offset, int whence)
+    {
+        auto* in = static_cast<FfmpegReader*> (opaque)->input;
+        switch (whence & ~AVSEEK_FORCE)
+        {
+            case AVSEEK_SIZE: return in->getTotalLength();
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += in->getPosition(); break;
+            case SEEK_END: offset += in->getTotalLength(); break;
+            default: return -1;
+        }
+        return in->setPosition (offset) ? in->getPosition() : -1;
+    }
+
+    juce::int64 streamLength (const AVStream& stream) const
+    {
+        const AVRational perSample { 1, codec->sample_rate };
+        if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+            return av_rescale_q (stream.duration, stream.time_base, perSample);
+        if (container->duration != AV_NOPTS_VALUE && container->duration > 0)
+            return av_rescale_q (container->duration, AVRational { 1, AV_TIME_BASE }, perSample);
+        return 0;
+    }
+
+    /** Decodes from the file's start again and drops frames up to the wanted position. */
+    bool restartAt (juce::int64 wanted)
+    {
+        if (av_seek_frame (container, streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers (codec);
+        flushed = false;
+        decodedPosition = 0;
+        queued.setSize (queued.getNumChannels(), 0, false, false, true);
+        queueStart = 0;
+        while (decodedPosition < wanted)
+        {
+            if (! decodeMore())
+                return true;  // past the end: the caller fills silence
+            if (decodedPosition > wanted)
+                queueStart = queued.getNumSamples() - (int) (decodedPosition - wanted);
+            else
+                queueStart = queued.getNumSamples();
+        }
+        return true;
+    }
+
+    /** Refills the queue with the next decoded frame; false at the end of the stream. */
+    bool decodeMore()
+    {
+        for (;;)
+        {
+            auto received = avcodec_receive_frame (codec, frame);
+            if (received == 0)
+            {
+                auto ok = convertFrame();
+                av_frame_unref (frame);
+                if (ok)
+                    return true;
+                continue;
+            }
+            if (received != AVERROR (EAGAIN) || flushed)
+                return false;
+            auto read = av_read_frame (container, packet);
+            if (read < 0)
+            {
+                avcodec_send_packet (codec, nullptr);
+                flushed = true;
+                continue;
+            }
+            if (packet->stream_index == streamIndex)
+                avcodec_send_packet (codec, packet);  // a damaged packet is skipped
+            av_packet_unref (packet);
+        }
+    }
+
+    bool convertFrame()
+    {
+        auto channels = (int) numChannels;
+        auto room = swr_get_out_samples (resampler, frame->nb_samples);
+        if (room <= 0)
+            return false;
+        queued.setSize (channels, room, false, false, true);
+        std::vector<uint8_t*> planes ((size_t) channels);
+        for (int ch = 0; ch < channels; ++ch)
+            planes[(size_t) ch] = reinterpret_cast<uint8_t*> (queued.getWritePointer (ch));
+        auto got = swr_convert (resampler, planes.data(), room, const_cast<const uint8_t**> (frame->extended_data),
+                                frame->nb_samples);
+        if (got <= 0)
+            return false;
+        queued.setSize (channels, got, true, false, true);
+        queueStart = 0;
+        decodedPosition += got;
+        return true;
+    }
+
+    AVIOContext* io = nullptr;
+    AVFormatContext* container = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int streamIndex = -1;
+    bool flushed = false;  // the end of the file was handed to the decoder
+
+    juce::AudioBuffer<float> queued;  // the last decoded frame
+    int queueStart = 0;               // first frame of the queue not yet handed out
+    juce::int64 decodedPosition = 0;  // frames decoded so far, the queue included
+};
+
+class FfmpegAudioFormat final : public juce::AudioFormat
+{
+public:
+    FfmpegAudioFormat() : juce::AudioFormat (m4aFormatName, ".m4a .aac") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    bool isCompressed() override { return true; }
+
+    using juce::AudioFormat::createWriterFor;
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        auto reader = std::make_unique<FfmpegReader> (in);
+        if (reader->open())
+            return reader.release();
+        if (! deleteStreamIfOpeningFails)
+            reader->input = nullptr;
+        return nullptr;
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+};
+} // namespace
+
+void registerSystemDecoders (juce::AudioFormatManager& formats)
+{
+    formats.registerFormat (new FfmpegAudioFormat(), false);
+}
+} // namespace vd::platform

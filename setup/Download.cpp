@@ -1,0 +1,236 @@
+#include "setup/Download.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace vd
+{
+namespace
+{
+constexpr int readBlockSize = 65536;
+constexpr int writeBufferSize = 16 * 1024;
+constexpr juce::int64 digestBufferSize = 1024 * 1024;
+
+bool acceptedStatus (int status) { return status == 0 || status == 200 || status == 206; }
+
+/** Moves a stream forward to offset when the server ignored the range: by seeking when it can,
+    else by reading and dropping. */
+void skipTo (juce::InputStream& in, juce::int64 offset, char* buffer)
+{
+    if (in.setPosition (offset) && in.getPosition() == offset)
+        return;
+    auto left = offset;
+    while (left > 0)
+    {
+        auto got = in.read (buffer, (int) juce::jmin<juce::int64> (left, readBlockSize));
+        if (got < 1)
+            break;
+        left -= got;
+    }
+}
+} // namespace
+
+DownloadProfile DownloadProfile::installer()
+{
+    DownloadProfile p;
+    p.connectionTimeoutMs = 20000;
+    p.maxRedirects = 5;
+    p.lowerCaseDigest = false;
+    p.cannotWrite = "CANNOT WRITE THE ENGINE FOLDER";
+    p.stopped = "STOPPED";
+    p.unreachable = "NO INTERNET OR SERVER NOT REACHED";
+    p.cut = "THE INTERNET CONNECTION WAS CUT - CLICK TO CONTINUE";
+    p.diskFull = "NOT ENOUGH DISK SPACE";
+    p.overlong = "THE DOWNLOAD IS DAMAGED - TRY AGAIN";
+    p.damaged = "THE DOWNLOAD IS DAMAGED - TRY AGAIN";
+    return p;
+}
+
+DownloadProfile DownloadProfile::large()
+{
+    DownloadProfile p;
+    p.connectionTimeoutMs = 15000;
+    p.maxRedirects = 3;
+    p.lowerCaseDigest = true;
+    p.cannotWrite = "CANNOT WRITE THE MODELS FOLDER";
+    p.stopped = {};  // a stopped LARGE download goes idle and keeps its error text
+    p.unreachable = "NO INTERNET - CLICK LRG TO CONTINUE";
+    p.cut = "NO INTERNET - CLICK LRG TO CONTINUE";
+    p.diskFull = "NOT ENOUGH DISK SPACE";
+    p.overlong = "THE DOWNLOAD IS DAMAGED - TRY AGAIN";
+    p.damaged = "THE DOWNLOAD IS DAMAGED - CLICK LRG TO TRY AGAIN";
+    return p;
+}
+
+std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::int64 offset,
+                                             const DownloadProfile& profile, int* status)
+{
+    juce::URL url (address);
+    if (url.isLocalFile())
+    {
+        auto in = std::make_unique<juce::FileInputStream> (url.getLocalFile());
+        if (! in->openedOk())
+            return nullptr;
+        in->setPosition (offset);
+        if (status != nullptr)
+            *status = offset == 0 ? 200 : 206;
+        return in;
+    }
+
+    // With offset 0 no range header is sent at all.
+    auto headers = offset >= 1 ? "Range: bytes=" + juce::String (offset) + "-" : juce::String();
+    return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                      .withConnectionTimeoutMs (profile.connectionTimeoutMs)
+                                      .withNumRedirectsToFollow (profile.maxRedirects)
+                                      .withStatusCode (status)
+                                      .withExtraHeaders (headers));
+}
+
+juce::String sha256OfFile (const juce::File& file)
+{
+    auto raw = std::make_unique<juce::FileInputStream> (file);
+    if (! raw->openedOk())
+        return {};
+    auto size = raw->getTotalLength();
+    auto bufferSize = (int) juce::jlimit<juce::int64> (32, digestBufferSize, size);
+    juce::BufferedInputStream in (raw.release(), bufferSize, true);
+    return juce::SHA256 (in).toHexString().toLowerCase();
+}
+
+juce::String withOneTrailingSlash (juce::String address)
+{
+    while (address.endsWithChar ('/'))
+        address = address.dropLastCharacters (1);
+    return address + "/";
+}
+
+bool isPlainPartName (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\?#") && ! name.contains ("..");
+}
+
+bool isSha256Text (const juce::String& text)
+{
+    return text.length() == 64 && text.containsOnly ("0123456789abcdefABCDEF");
+}
+
+bool isWellFormed (const DownloadPlan& plan)
+{
+    if (plan.partSize <= 0 || plan.totalSize <= 0 || ! isSha256Text (plan.expectedDigest))
+        return false;
+    auto needed = (plan.totalSize + plan.partSize - 1) / plan.partSize;
+    if ((juce::int64) plan.partNames.size() != needed)
+        return false;
+    for (auto& name : plan.partNames)
+        if (! isPlainPartName (name))
+            return false;
+    return true;
+}
+
+DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& profile, const DownloadHooks& hooks)
+{
+    auto exitAsked = [&] { return hooks.shouldExit && hooks.shouldExit(); };
+    auto say = [&] (const juce::String& line)
+    {
+        if (hooks.log)
+            hooks.log (line);
+    };
+    auto publish = [&] (juce::int64 n)
+    {
+        if (hooks.onBytes)
+            hooks.onBytes (n, plan.totalSize);
+    };
+
+    DownloadResult result;
+    auto end = [&] (DownloadEnd how, const juce::String& message)
+    {
+        result.end = how;
+        result.message = message;
+        result.bytesOnDisk = plan.localFile.existsAsFile() ? plan.localFile.getSize() : 0;
+        return result;
+    };
+
+    const auto& file = plan.localFile;
+    const auto total = plan.totalSize;
+    juce::int64 n = file.existsAsFile() ? file.getSize() : 0;
+    if (n > total)
+    {
+        file.deleteFile();
+        n = 0;
+    }
+    publish (n);
+
+    {
+        auto out = std::make_unique<juce::FileOutputStream> (file, writeBufferSize);
+        if (! out->openedOk())
+            return end (DownloadEnd::cannotWrite, profile.cannotWrite);
+
+        juce::HeapBlock<char> buffer (readBlockSize);
+        while (n < total)
+        {
+            if (exitAsked())
+                return end (DownloadEnd::stopped, profile.stopped);
+
+            auto i = n / plan.partSize;
+            if (i >= plan.partNames.size())
+            {
+                out.reset();  // closed before the delete
+                file.deleteFile();
+                return end (DownloadEnd::overlong, profile.overlong);
+            }
+
+            auto offset = n - i * plan.partSize;
+            auto address = plan.baseAddress + plan.partNames[(int) i];
+            int status = 0;
+            auto in = openPart (address, offset, profile, &status);
+            result.status = status;
+            if (in == nullptr || ! acceptedStatus (status))
+            {
+                say ("download " + address + ": status " + juce::String (status));
+                return end (DownloadEnd::unreachable, profile.unreachable);
+            }
+
+            if (offset >= 1 && status == 200)
+                skipTo (*in, offset, buffer.get());
+
+            auto partEnd = juce::jmin ((i + 1) * plan.partSize, total);
+            while (n < partEnd && ! exitAsked())
+            {
+                auto got = in->read (buffer.get(), (int) juce::jmin<juce::int64> (partEnd - n, readBlockSize));
+                if (got < 1)
+                    break;
+                // A full disk must surface here, not later as a digest mismatch that deletes the file.
+                if (! out->write (buffer.get(), (size_t) got) || out->getStatus().failed())
+                    return end (DownloadEnd::diskFull, profile.diskFull);
+                n += got;
+                publish (n);
+            }
+
+            if (n < partEnd)
+            {
+                if (exitAsked())
+                    return end (DownloadEnd::stopped, profile.stopped);
+                say ("download cut at " + juce::String (n));
+                return end (DownloadEnd::cut, profile.cut);
+            }
+        }
+
+        out->flush();
+        if (out->getStatus().failed())
+            return end (DownloadEnd::diskFull, profile.diskFull);
+    }
+
+    // The buffered bytes are all on disk now; anything short of the whole was lost in writing.
+    if (file.getSize() != total)
+        return end (DownloadEnd::diskFull, profile.diskFull);
+
+    if (hooks.onVerifying)
+        hooks.onVerifying();
+    auto expected = profile.lowerCaseDigest ? plan.expectedDigest.toLowerCase() : plan.expectedDigest;
+    if (sha256OfFile (file) != expected)
+    {
+        file.deleteFile();
+        return end (DownloadEnd::damaged, profile.damaged);
+    }
+    return end (DownloadEnd::complete, {});
+}
+} // namespace vd

@@ -1,0 +1,42 @@
+#include "setup/EngineCatalog.h"
+
+namespace vd
+{
+const EngineCatalog::Archive* EngineCatalog::uvArchiveFor (const juce::String& target) const
+{
+    for (auto& a : uvArchives)
+        if (a.target == target)
+            return &a;
+    return nullptr;
+}
+
+EngineCatalog EngineCatalog::builtIn()
+{
+    EngineCatalog c;
+    c.productVersion = "1.2.2";
+    c.uvReleaseAddress = "https://github.com/astral-sh/uv/releases/download/0.13.7/";
+
+    // The digests (and the Linux sizes) must be those of the published 0.13.7 archives; they are
+    // filled in when the release is cut. Until then an empty digest makes the installer refuse the
+    // archive instead of running a tool it could not verify.
+    c.uvArchives = {
+        { "aarch64-apple-darwin", "uv-aarch64-apple-darwin.tar.gz", 14347867, {} },
+        { "x86_64-apple-darwin", "uv-x86_64-apple-darwin.tar.gz", 17026382, {} },
+        { "aarch64-unknown-linux-gnu", "uv-aarch64-unknown-linux-gnu.tar.gz", 0, {} },
+        { "x86_64-unknown-linux-gnu", "uv-x86_64-unknown-linux-gnu.tar.gz", 0, {} },
+    };
+    c.pythonVersion = "3.12";
+    c.package = "muscriptor==0.4.0";
+
+    c.modelsAddress = "https://downloads.zamp.audio/vardello/models/v1";
+    c.mediumArchiveName = "MuScriptor-models.zip";
+    c.mediumParts = { "MuScriptor-models.zip.part-a", "MuScriptor-models.zip.part-b", "MuScriptor-models.zip.part-c",
+                      "MuScriptor-models.zip.part-d" };
+    c.mediumPartSize = 262144000;
+    c.mediumSize = 979163460;
+    c.mediumSha256 = {};  // the published archive's digest, filled in with the release
+
+    c.installSpaceNeeded = 5000000000;
+    return c;
+}
+} // namespace vd

@@ -1,0 +1,260 @@
+#include "setup/EngineSetup.h"
+
+#include "core/EngineJob.h"
+#include "setup/Download.h"
+#include "setup/Platform.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vd
+{
+namespace
+{
+constexpr int logBufferSize = 16 * 1024;
+constexpr int maxLineBytes = 4000;
+} // namespace
+
+EngineSetup::EngineSetup() : EngineSetup (Options {}) {}
+
+EngineSetup::EngineSetup (Options o) : juce::Thread ("VD engine setup"), options (std::move (o)) {}
+
+EngineSetup::~EngineSetup()
+{
+    signalThreadShouldExit();
+    killRunningTool();
+    stopThread (5000);
+    logFile.reset();
+    std::lock_guard<std::mutex> lock (mutex);
+    running.reset();
+}
+
+juce::StringPairArray EngineSetup::toolEnvironment (const juce::File& supportDir)
+{
+    juce::StringPairArray env;
+    env.set ("UV_PYTHON_INSTALL_DIR", supportDir.getChildFile ("python").getFullPathName());
+    env.set ("UV_CACHE_DIR", supportDir.getChildFile ("_download/uv-cache").getFullPathName());
+    env.set ("UV_PYTHON_PREFERENCE", "only-managed");
+    env.set ("UV_NO_CONFIG", "1");
+    env.set ("UV_NO_PROGRESS", "1");
+    env.set ("NO_COLOR", "1");
+    return env;
+}
+
+void EngineSetup::start()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (isThreadRunning())
+        return;
+    changed = false;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        errorText.clear();
+    }
+    progress = 0.0;
+    state = 1;
+
+    root = options.supportDir == juce::File() ? EngineJob::supportDir() : options.supportDir;
+
+    // Set here, before the thread starts: setenv while other threads call getenv can crash the
+    // C library. Every tool started later (and every engine run) inherits these.
+    auto env = toolEnvironment (root);
+    for (auto& key : env.getAllKeys())
+        ::setenv (key.toRawUTF8(), env[key].toRawUTF8(), 1);
+
+    startThread();
+}
+
+void EngineSetup::stop()
+{
+    signalThreadShouldExit();
+    killRunningTool();
+}
+
+void EngineSetup::killRunningTool()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    if (running != nullptr)
+        running->kill();
+}
+
+bool EngineSetup::started() { return started (EngineJob::supportDir()); }
+
+bool EngineSetup::started (const juce::File& supportDir)
+{
+    // The engine's own checks for its folder; a folder of a test run is judged by its layout.
+    auto isEnginesFolder = supportDir == EngineJob::supportDir();
+    auto installed = isEnginesFolder ? EngineJob::isInstalled()
+                                     : supportDir.getChildFile ("venv/bin/python").existsAsFile()
+                                           && supportDir.getChildFile ("vd_engine.py").existsAsFile();
+    auto models = supportDir.getChildFile ("models/medium/model.safetensors").existsAsFile()
+                  || (isEnginesFolder && EngineJob::hasModels());
+    if (installed && models)
+        return false;
+    return supportDir.getChildFile ("uv/uv").existsAsFile() || supportDir.getChildFile ("_download").isDirectory();
+}
+
+juce::String EngineSetup::getErrorText() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return errorText;
+}
+
+juce::String EngineSetup::logLine (const juce::Time& t, const juce::String& text)
+{
+    return juce::String (t.getDayOfMonth()) + " " + t.getMonthName (true) + " " + juce::String (t.getYear()) + " "
+           + juce::String (t.getHours()) + ":" + juce::String (t.getMinutes()).paddedLeft ('0', 2) + ":"
+           + juce::String (t.getSeconds()).paddedLeft ('0', 2) + "  " + text + "\n";
+}
+
+void EngineSetup::openLog (const juce::File& file)
+{
+    logFile.reset();
+    if (file == juce::File())
+        return;
+    logFile = std::make_unique<juce::FileOutputStream> (file, logBufferSize);
+    if (! logFile->openedOk())
+        logFile.reset();  // no log is no failure
+}
+
+void EngineSetup::log (const juce::String& text)
+{
+    if (logFile == nullptr)
+        return;
+    logFile->writeText (logLine (juce::Time::getCurrentTime(), text), false, false, nullptr);
+    logFile->flush();
+}
+
+void EngineSetup::fail (const juce::String& text)
+{
+    log ("FAILED: " + text);
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        errorText = text;
+    }
+    state = threadShouldExit() ? 0 : 3;
+    changed = true;
+}
+
+bool EngineSetup::runTool (const juce::StringArray& args, double from, double to, double tau)
+{
+    log ("$ " + args.joinIntoString (" "));
+    ChildProcessGroup* child = nullptr;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        running = std::make_unique<ChildProcessGroup>();
+        if (! running->start (args, ChildProcessGroup::Streams::stdOutAndStdErr))
+        {
+            running.reset();
+            log ("could not start " + args[0]);
+            return false;
+        }
+        // A stop that came while the tool was starting found nothing to kill.
+        if (threadShouldExit())
+            running->kill();
+        child = running.get();
+    }
+
+    auto startMs = juce::Time::getMillisecondCounterHiRes();
+    auto moveProgress = [&]
+    {
+        auto t = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+        progress = from + (to - from) * juce::jlimit (0.0, 1.0, 1.0 - std::exp (-t / tau));
+    };
+
+    juce::MemoryBlock line;
+    auto flushLine = [&]
+    {
+        if (line.getSize() > 0)
+            log ("  " + juce::String::fromUTF8 (static_cast<const char*> (line.getData()), (int) line.getSize()));
+        line.reset();
+    };
+    char c;
+    while (child->readProcessOutput (&c, 1) == 1)
+    {
+        if (c == '\r' || c == '\n')
+            flushLine();
+        else if (line.getSize() < (size_t) maxLineBytes)
+            line.append (&c, 1);
+        moveProgress();
+    }
+    flushLine();
+
+    // A tool that died from a signal, or still runs after the wait, has failed: only a normal
+    // exit with code 0 counts.
+    auto ended = child->waitForProcessToFinish (options.toolExitWaitMs);
+    if (! ended)
+    {
+        child->kill();
+        child->waitForProcessToFinish (-1);
+    }
+    auto clean = ended && child->exitedCleanly();
+    juce::String code = ! ended ? juce::String ("none (still running)")
+                                : child->endedBySignal() ? juce::String ("none (killed by a signal)")
+                                                         : juce::String (child->getExitCode());
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        running.reset();
+    }
+    log ("exit code " + code);
+
+    if (threadShouldExit())
+        return false;
+    if (clean)
+        progress = to;
+    return clean;
+}
+
+bool EngineSetup::download (const juce::String& base, const juce::StringArray& parts, juce::int64 partSize,
+                            juce::int64 totalSize, const juce::String& digest, const juce::File& destination,
+                            double from, double to, bool countBytes)
+{
+    DownloadPlan plan { base, parts, partSize, totalSize, digest, destination };
+    if (! isWellFormed (plan))
+    {
+        // Only a catalog without a verified digest gets here: never fetch what cannot be checked.
+        log ("download " + base + parts.joinIntoString (",") + ": no verified size and digest");
+        fail ("THE DOWNLOAD IS DAMAGED - TRY AGAIN");
+        return false;
+    }
+
+    DownloadHooks hooks;
+    hooks.shouldExit = [this] { return threadShouldExit(); };
+    hooks.log = [this] (const juce::String& s) { log (s); };
+    hooks.onBytes = [&] (juce::int64 n, juce::int64 total)
+    {
+        progress = from + (to - from) * juce::jlimit (0.0, 1.0, 0.97 * (double) n / (double) total);
+        if (countBytes)
+        {
+            bytesTotal = total;
+            bytesDone = n;
+        }
+    };
+    auto result = runDownload (plan, DownloadProfile::installer(), hooks);
+    if (! result.ok())
+        fail (result.message);
+    return result.ok();
+}
+
+juce::File EngineSetup::interpreter() const
+{
+    if (options.supportDir == juce::File())
+        return EngineJob::pythonExe();
+    auto python = juce::SystemStats::getEnvironmentVariable ("VD_PYTHON", {});
+    return python.isNotEmpty() ? juce::File (python) : root.getChildFile ("venv/bin/python");
+}
+
+bool EngineSetup::engineInstalled() const
+{
+    if (options.supportDir == juce::File())
+        return EngineJob::isInstalled();
+    auto script = juce::SystemStats::getEnvironmentVariable ("VD_ENGINE", {});
+    auto scriptFile = script.isNotEmpty() ? juce::File (script) : root.getChildFile ("vd_engine.py");
+    return interpreter().existsAsFile() && scriptFile.existsAsFile();
+}
+
+juce::int64 EngineSetup::freeBytes() const
+{
+    return options.freeSpace ? options.freeSpace (root) : platform::bytesFreeOnVolume (root);
+}
+} // namespace vd

@@ -1,0 +1,186 @@
+#include "setup/LargeDownload.h"
+
+#include "core/EngineJob.h"
+#include "setup/Download.h"
+#include "setup/Platform.h"
+
+namespace vd
+{
+namespace
+{
+constexpr const char* kDefaultBase = "https://downloads.zamp.audio/vardello/models/large/v1";
+constexpr const char* kPartial = "model.safetensors.download";
+constexpr const char* kWeights = "model.safetensors";
+
+/** The manifest's text, or empty when it cannot be had. */
+juce::String fetchManifest (const juce::String& base)
+{
+    int status = 0;
+    auto in = openPart (base + "manifest.json", 0, DownloadProfile::large(), &status);
+    if (in == nullptr || (status != 0 && status != 200))
+        return {};
+    return in->readEntireStreamAsString();
+}
+} // namespace
+
+LargeDownload::Options LargeDownload::Options::defaults()
+{
+    Options o;
+    o.folder = [] { return LargeDownload::folder(); };
+    o.baseUrl = [] { return LargeDownload::baseUrl(); };
+    o.freeBytes = [] (const juce::File& f) { return platform::bytesFreeOnVolume (f); };
+    return o;
+}
+
+LargeDownload::LargeDownload() : LargeDownload (Options::defaults()) {}
+
+LargeDownload::LargeDownload (Options o) : juce::Thread ("VD large model download"), options (std::move (o)) {}
+
+LargeDownload::~LargeDownload() { stopThread (3000); }
+
+void LargeDownload::start()
+{
+    if (isThreadRunning())
+        return;
+    changed = false;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        errorText.clear();
+    }
+    state = downloading;
+    startThread();
+}
+
+void LargeDownload::cancel() { signalThreadShouldExit(); }
+
+juce::String LargeDownload::error() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return errorText;
+}
+
+void LargeDownload::fail (const juce::String& text)
+{
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        errorText = text;
+    }
+    state = failed;
+    changed = true;
+}
+
+void LargeDownload::endStopped()
+{
+    state = idle;
+    changed = true;
+}
+
+juce::String LargeDownload::baseUrl()
+{
+    auto over = juce::SystemStats::getEnvironmentVariable ("VD_LARGE_URL", {});
+    return withOneTrailingSlash (over.isNotEmpty() ? over : juce::String (kDefaultBase));
+}
+
+juce::File LargeDownload::folder()
+{
+    auto over = juce::SystemStats::getEnvironmentVariable ("VD_LARGE_DIR", {});
+    if (over.isNotEmpty() && juce::File::isAbsolutePath (over))
+        return juce::File (over);
+    return EngineJob::supportDir().getChildFile ("models/large");
+}
+
+bool LargeDownload::onMissingDisk (const juce::File& dir)
+{
+    return platform::linkTarget (dir) != dir && ! dir.isDirectory();
+}
+bool LargeDownload::installed (const juce::File& dir) { return dir.getChildFile (kWeights).existsAsFile(); }
+
+bool LargeDownload::partialExists (const juce::File& dir)
+{
+    return ! installed (dir) && dir.getChildFile (kPartial).getSize() > 0;
+}
+
+bool LargeDownload::onMissingDisk() { return onMissingDisk (folder()); }
+bool LargeDownload::installed() { return installed (folder()); }
+bool LargeDownload::partialExists() { return partialExists (folder()); }
+
+juce::String LargeDownload::diskSpaceMessage (juce::int64 missingBytes)
+{
+    return "NOT ENOUGH DISK SPACE (" + juce::String ((double) missingBytes / 1.0e9 + 0.2, 1) + " GB NEEDED)";
+}
+
+bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
+{
+    auto text = juce::JSON::toString (config, false).replace ("\r\n", "\n").replace ("\n", "\r\n");
+    // Through a temporary file, so a failed write never leaves half a config where one stood.
+    juce::TemporaryFile tmp (dir.getChildFile ("config.json"));
+    {
+        juce::FileOutputStream out (tmp.getFile());
+        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return tmp.overwriteTargetFileWithTemporary();
+}
+
+void LargeDownload::run()
+{
+    const auto base = options.baseUrl();
+    auto parse = parseLargeManifest (fetchManifest (base));
+    if (! parse.usable())
+    {
+        if (threadShouldExit())
+            endStopped();
+        else
+            fail ("NO INTERNET OR SERVER NOT REACHED");
+        return;
+    }
+    auto& m = parse.manifest;
+    bytesTotal = m.size;
+
+    auto dir = options.folder();
+    if (onMissingDisk (dir))
+        return fail ("ITS DISK IS NOT CONNECTED");
+    if (! dir.isDirectory() && ! dir.createDirectory())
+        return fail ("CANNOT WRITE THE MODELS FOLDER");
+
+    auto partial = dir.getChildFile (kPartial);
+    auto n = partial.existsAsFile() ? partial.getSize() : 0;
+    if (n > m.size)
+    {
+        partial.deleteFile();
+        n = 0;
+    }
+    bytesDone = n;
+
+    if (options.freeBytes (dir) < (m.size - n) + spareBytes)
+        return fail (diskSpaceMessage (m.size - n));
+
+    DownloadPlan plan;
+    plan.baseAddress = base;
+    plan.partNames = m.parts;
+    plan.partSize = m.partSize;
+    plan.totalSize = m.size;
+    plan.expectedDigest = m.sha256;
+    plan.localFile = partial;
+
+    DownloadHooks hooks;
+    hooks.shouldExit = [this] { return threadShouldExit(); };
+    hooks.onBytes = [this] (juce::int64 onDisk, juce::int64) { bytesDone = onDisk; };
+    hooks.onVerifying = [this] { state = verifying; };
+
+    auto result = runDownload (plan, DownloadProfile::large(), hooks);
+    if (result.end == DownloadEnd::stopped)
+        return endStopped();
+    if (! result.ok())
+        return fail (result.message);
+
+    // The weights get their name last: a folder holding model.safetensors counts as installed.
+    if (! writeConfig (dir, m.config) || ! partial.moveFileTo (dir.getChildFile (kWeights)))
+        return fail ("CANNOT WRITE THE MODELS FOLDER");
+    state = done;
+    changed = true;
+}
+} // namespace vd

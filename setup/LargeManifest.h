@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vd
+{
+/** The LARGE model's manifest: how the weights file is split into parts under the base address. */
+struct LargeManifest
+{
+    juce::StringArray parts;   // part names in order, each a plain file name under the base address
+    juce::int64 size = 0;      // the whole weights file, bytes
+    juce::int64 partSize = 0;  // every part but the last, bytes
+    juce::String sha256;       // 64 lower-case hexadecimal digits
+    juce::var config;          // copied into config.json; void when the manifest has none
+};
+
+/** A manifest read from its JSON text, or why it cannot be used. */
+struct ManifestParse
+{
+    LargeManifest manifest;
+    juce::String problem;  // empty when the manifest is usable
+    bool usable() const { return problem.isEmpty(); }
+};
+
+/** Reads and checks a manifest. Usable only with at least one part, each a plain name; sizes
+    above 0 whose part count is exactly what size and part size call for; and a digest of 64
+    hexadecimal digits. Names come from the network and are appended to an address that may be a
+    local folder, so anything that could leave that folder is refused. */
+ManifestParse parseLargeManifest (const juce::String& jsonText);
+
+/** A manifest's part name: plain (isPlainPartName of the download scheme), and without "%" or
+    control characters, because a file address decodes "%2F" into a separator before it is opened. */
+bool isManifestPartName (const juce::String& name);
+} // namespace vd

@@ -1,0 +1,111 @@
+#include "setup/MediumArchive.h"
+
+namespace vd::medium
+{
+namespace
+{
+constexpr int copyBlockSize = 8192;
+constexpr int writeBufferSize = 16 * 1024;
+
+bool escapes (const juce::String& relative)
+{
+    return relative.isEmpty() || relative.startsWithChar ('/') || relative.contains ("..");
+}
+
+/** Copies one entry into its target, checking every write and the final flush. */
+UnzipEnd copyEntry (juce::ZipFile& zip, int index, const juce::File& target)
+{
+    auto* entry = zip.getEntry (index);
+    if (! target.getParentDirectory().createDirectory())
+        return UnzipEnd::diskFull;
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr)
+        return UnzipEnd::diskFull;
+    target.deleteFile();
+    juce::FileOutputStream out (target, writeBufferSize);
+    if (! out.openedOk())
+        return UnzipEnd::diskFull;
+
+    char block[copyBlockSize];
+    juce::int64 copied = 0;
+    for (;;)
+    {
+        auto got = in->read (block, copyBlockSize);
+        if (got < 1)
+            break;
+        if (! out.write (block, (size_t) got))
+            return UnzipEnd::diskFull;
+        copied += got;
+    }
+    out.flush();
+    if (out.getStatus().failed())
+        return UnzipEnd::diskFull;
+    return copied == entry->uncompressedSize ? UnzipEnd::done : UnzipEnd::damaged;
+}
+} // namespace
+
+EntryTarget mapEntry (const juce::String& rawName)
+{
+    auto name = rawName.replaceCharacter ('\\', '/');
+    if (name.endsWithChar ('/'))
+        return {};
+    if (name.contains ("/medium/") || name.startsWith ("medium/"))
+    {
+        auto relative = name.fromLastOccurrenceOf ("medium/", false, false);
+        if (escapes (relative))
+            return { EntryKind::refused, {} };
+        return { EntryKind::model, relative };
+    }
+    if (name.endsWith ("LICENSE-MODELS.txt"))
+        return { EntryKind::licence, {} };
+    return {};
+}
+
+UnzipEnd unzip (const juce::File& archive, const juce::File& modelsDir, const std::function<bool()>& shouldExit,
+                const std::function<void (const juce::String&)>& log)
+{
+    juce::ZipFile zip (archive);
+    auto partial = modelsDir.getChildFile ("medium.partial");
+    partial.deleteRecursively();
+    if (! partial.createDirectory())
+        return UnzipEnd::diskFull;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        if (shouldExit())
+            return UnzipEnd::stopped;
+        auto name = zip.getEntry (i)->filename;
+        auto where = mapEntry (name);
+        juce::File target;
+        if (where.kind == EntryKind::model)
+            target = partial.getChildFile (where.relative);
+        else if (where.kind == EntryKind::licence)
+            target = modelsDir.getChildFile ("LICENSE-MODELS.txt");
+        else if (where.kind == EntryKind::refused)
+        {
+            log ("refused archive entry " + name);
+            continue;
+        }
+        else
+            continue;
+
+        // The name checks above leave nothing that can climb out; this keeps it so.
+        if (where.kind == EntryKind::model && ! target.isAChildOf (partial))
+        {
+            log ("refused archive entry " + name);
+            continue;
+        }
+        auto copied = copyEntry (zip, i, target);
+        if (copied != UnzipEnd::done)
+            return copied;
+    }
+    if (shouldExit())
+        return UnzipEnd::stopped;
+
+    if (! partial.getChildFile ("model.safetensors").existsAsFile())
+        return UnzipEnd::damaged;
+    auto medium = modelsDir.getChildFile ("medium");
+    medium.deleteRecursively();
+    return partial.moveFileTo (medium) ? UnzipEnd::done : UnzipEnd::cannotMove;
+}
+} // namespace vd::medium

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "core/EngineProtocol.h"
+
+using vd::protocol::MessageType;
+using vd::protocol::readLine;
+
+TEST (EngineProtocol, LinesThatAreNotKnownObjectsAreIgnored)
+{
+    const char* lines[] = {
+        "",
+        "   \t ",
+        "\r",
+        "not json",
+        "[1, 2, 3]",
+        "42",
+        "\"status\"",
+        "{\"type\": \"ready\", \"version\": \"0.4.0\"}",
+        "{\"type\": \"bogus\"}",
+        "{\"msg\": \"no type\"}",
+        "{\"type\": \"status\", \"msg\": ",              // cut short
+        "{\"type\": \"status\", \"msg\": \"\xff\xfe\"}", // not UTF-8
+    };
+    for (auto* line : lines)
+        EXPECT_EQ (readLine (line).type, MessageType::ignored) << line;
+}
+
+TEST (EngineProtocol, WhiteSpaceAroundAnObjectIsTrimmed)
+{
+    const char* lines[] = {
+        "{\"type\": \"status\", \"msg\": \"TRANSCRIBING\"}",
+        "  {\"type\": \"status\", \"msg\": \"TRANSCRIBING\"}  ",
+        "{\"type\": \"status\", \"msg\": \"TRANSCRIBING\"}\r",
+        "\t {\"type\": \"status\", \"msg\": \"TRANSCRIBING\"} \r",
+    };
+    for (auto* line : lines)
+    {
+        auto m = readLine (line);
+        EXPECT_EQ (m.type, MessageType::status) << line;
+        EXPECT_EQ (m.text, "TRANSCRIBING") << line;
+    }
+}
+
+TEST (EngineProtocol, TextMessages)
+{
+    struct Case
+    {
+        const char* line;
+        MessageType type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"type": "status", "msg": "LOADING MEDIUM MODEL"})", MessageType::status, "LOADING MEDIUM MODEL"},
+        {R"({"type": "status"})", MessageType::status, ""},
+        {R"({"type": "error", "msg": "CANNOT READ AUDIO"})", MessageType::error, "CANNOT READ AUDIO"},
+        {R"({"type": "error", "msg": ""})", MessageType::error, ""},
+        {R"({"type": "error"})", MessageType::error, ""},
+        {R"({"type": "done", "notes": 12})", MessageType::done, ""},
+        {R"({"type": "done"})", MessageType::done, ""},
+    };
+    for (auto& c : cases)
+    {
+        auto m = readLine (c.line);
+        EXPECT_EQ (m.type, c.type) << c.line;
+        EXPECT_EQ (m.text, juce::String (c.text)) << c.line;
+    }
+
+    // json.dumps writes other characters as \u escapes.
+    auto m = readLine (R"({"type": "status", "msg": "CAF\u00c9"})");
+    EXPECT_EQ (m.text, juce::String (juce::CharPointer_UTF8 ("CAF\xc3\x89")));
+}
+
+TEST (EngineProtocol, ProgressIsDoneOverTotalWithTotalAtLeastOne)
+{
+    struct Case
+    {
+        const char* line;
+        float fraction;
+    };
+    const Case cases[] = {
+        {R"({"type": "progress", "done": 0, "total": 8})", 0.0f},
+        {R"({"type": "progress", "done": 3, "total": 4})", 0.75f},
+        {R"({"type": "progress", "done": 3, "total": 0})", 3.0f}, // total 0 counts as 1, not clamped
+        {R"({"type": "progress", "done": 2, "total": -5})", 2.0f},
+        {R"({"type": "progress", "done": 1})", 1.0f},
+        {R"({"type": "progress", "total": 4})", 0.0f},
+        {R"({"type": "progress", "done": 5, "total": 4})", 1.25f},
+        {R"({"type": "progress", "done": 1.9, "total": 4.9})", 0.25f}, // integers truncated
+    };
+    for (auto& c : cases)
+    {
+        auto m = readLine (c.line);
+        EXPECT_EQ (m.type, MessageType::progress) << c.line;
+        EXPECT_FLOAT_EQ (m.fraction, c.fraction) << c.line;
+    }
+}
+
+TEST (EngineProtocol, GridFieldRules)
+{
+    struct Case
+    {
+        const char* line;
+        double bpm, downbeat;
+        int beatsPerBar;
+        bool found, steady;
+    };
+    const Case cases[] = {
+        {R"({"type": "grid", "found": true, "bpm": 97.5, "downbeat": 0.42, "beats_per_bar": 3, "steady": true})", 97.5,
+         0.42, 3, true, true},
+        {R"({"type": "grid", "found": false, "bpm": 0.0, "downbeat": 0.0, "beats_per_bar": 4, "steady": false})", 0.0,
+         0.0, 4, false, false},
+        {R"({"type": "grid", "bpm": 120, "beats_per_bar": 0})", 120.0, 0.0, 1, true, false},
+        {R"({"type": "grid", "bpm": 120, "beats_per_bar": -3, "steady": true})", 120.0, 0.0, 1, true, true},
+        {R"({"type": "grid"})", 0.0, 0.0, 1, true, false},
+        {R"({"type": "grid", "beats_per_bar": 7.8})", 0.0, 0.0, 7, true, false},
+    };
+    for (auto& c : cases)
+    {
+        auto m = readLine (c.line);
+        ASSERT_EQ (m.type, MessageType::grid) << c.line;
+        EXPECT_DOUBLE_EQ (m.grid.bpm, c.bpm) << c.line;
+        EXPECT_DOUBLE_EQ (m.grid.downbeat, c.downbeat) << c.line;
+        EXPECT_EQ (m.grid.beatsPerBar, c.beatsPerBar) << c.line;
+        EXPECT_EQ (m.grid.found, c.found) << c.line;
+        EXPECT_EQ (m.grid.steady, c.steady) << c.line;
+    }
+}
+
+TEST (EngineProtocol, NoteFieldsMissingReadAsZero)
+{
+    struct Case
+    {
+        const char* line;
+        int pitch;
+        double start, end;
+        const char* inst;
+        float loud;
+    };
+    const Case cases[] = {
+        {R"({"type": "note", "pitch": 64, "start": 1.25, "end": 1.75, "inst": "acoustic_piano", "loud": 0.812})", 64,
+         1.25, 1.75, "acoustic_piano", 0.812f},
+        {R"({"type": "note", "start": 0.5, "end": 1.0, "inst": "drums", "loud": 1.0})", 0, 0.5, 1.0, "drums", 1.0f},
+        {R"({"type": "note", "pitch": 40, "start": 2, "end": 3, "inst": "bass"})", 40, 2.0, 3.0, "bass", 0.0f},
+        {R"({"type": "note"})", 0, 0.0, 0.0, "", 0.0f},
+        {R"({"type": "note", "pitch": 61.9})", 61, 0.0, 0.0, "", 0.0f},
+    };
+    for (auto& c : cases)
+    {
+        auto m = readLine (c.line);
+        ASSERT_EQ (m.type, MessageType::note) << c.line;
+        EXPECT_EQ (m.note.pitch, c.pitch) << c.line;
+        EXPECT_DOUBLE_EQ (m.note.start, c.start) << c.line;
+        EXPECT_DOUBLE_EQ (m.note.end, c.end) << c.line;
+        EXPECT_EQ (m.note.inst, c.inst) << c.line;
+        EXPECT_FLOAT_EQ (m.note.loud, c.loud) << c.line;
+    }
+}
+
+TEST (EngineProtocol, CommandLine)
+{
+    const juce::File py ("/opt/v/venv/bin/python"), script ("/opt/v/vd_engine.py"), audio ("/tmp/a b.wav");
+    struct Case
+    {
+        const char* what;
+        juce::String model;
+        bool tempoOnly;
+        juce::StringArray instruments;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        {"transcription",
+         "medium",
+         false,
+         {},
+         {"/opt/v/venv/bin/python", "-u", "/opt/v/vd_engine.py", "--audio", "/tmp/a b.wav", "--model", "medium"}},
+        {"large",
+         "large",
+         false,
+         {},
+         {"/opt/v/venv/bin/python", "-u", "/opt/v/vd_engine.py", "--audio", "/tmp/a b.wav", "--model", "large"}},
+        {"tempo only: the empty model is left out",
+         "",
+         true,
+         {},
+         {"/opt/v/venv/bin/python", "-u", "/opt/v/vd_engine.py", "--audio", "/tmp/a b.wav", "--model", "--tempo"}},
+        {"instruments",
+         "medium",
+         false,
+         {"acoustic_piano", "drums"},
+         {"/opt/v/venv/bin/python", "-u", "/opt/v/vd_engine.py", "--audio", "/tmp/a b.wav", "--model", "medium",
+          "--instruments", "acoustic_piano,drums"}},
+        {"tempo only ignores instruments",
+         "",
+         true,
+         {"drums"},
+         {"/opt/v/venv/bin/python", "-u", "/opt/v/vd_engine.py", "--audio", "/tmp/a b.wav", "--model", "--tempo"}},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (vd::protocol::commandLine (py, script, audio, c.model, c.tempoOnly, c.instruments), c.expected)
+            << c.what;
+}
+
+TEST (EngineProtocol, BatchIsDueAfterMoreThan120Ms)
+{
+    using vd::protocol::batchDue;
+    EXPECT_FALSE (batchDue (1000, 1000));
+    EXPECT_FALSE (batchDue (1120, 1000));
+    EXPECT_TRUE (batchDue (1121, 1000));
+    // The counter wrapped between the two readings.
+    EXPECT_FALSE (batchDue (50, 0xffffffffu - 50));
+    EXPECT_TRUE (batchDue (100, 0xffffffffu - 50));
+}

@@ -1,0 +1,290 @@
+#include "tests/InstallerFixture.h"
+
+#include "core/EngineJob.h"
+#include "setup/Platform.h"
+#include "tests/TestHelpers.h"
+
+#include <unistd.h>
+
+using vdtest::InstallerFixture;
+using vdtest::LocalServer;
+
+namespace
+{
+juce::String path (const juce::File& f) { return f.getFullPathName(); }
+} // namespace
+
+TEST_F (InstallerFixture, FullInstallationThenASecondRunSkipsWhatIsInstalled)
+{
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "");
+    EXPECT_EQ (setup->state.load(), 2);
+    EXPECT_EQ (setup->step.load(), 4);
+    EXPECT_EQ (setup->progress.load(), 1.0);
+    EXPECT_EQ (setup->bytesTotal.load(), options.catalog.mediumSize);
+    EXPECT_EQ (setup->bytesDone.load(), options.catalog.mediumSize);
+
+    // The support folder's layout.
+    auto uv = support.getChildFile ("uv/uv");
+    auto python = support.getChildFile ("venv/bin/python");
+    auto script = support.getChildFile ("vd_engine.py");
+    EXPECT_TRUE (uv.existsAsFile());
+    EXPECT_EQ (::access (uv.getFullPathName().toRawUTF8(), X_OK), 0);
+    EXPECT_TRUE (python.existsAsFile());
+    EXPECT_TRUE (support.getChildFile ("python").isDirectory());
+    juce::MemoryBlock installedWeights;
+    support.getChildFile ("models/medium/model.safetensors").loadFileAsData (installedWeights);
+    EXPECT_EQ (installedWeights, weights);
+    EXPECT_TRUE (support.getChildFile ("models/medium/config.json").existsAsFile());
+    EXPECT_EQ (support.getChildFile ("models/LICENSE-MODELS.txt").loadFileAsString(), "licence text");
+    EXPECT_FALSE (support.getChildFile ("models/README.md").exists());
+    EXPECT_FALSE (support.getChildFile ("models/medium.partial").exists());
+    EXPECT_FALSE (support.getChildFile ("_download").exists());
+    EXPECT_TRUE (script.existsAsFile());
+    EXPECT_TRUE (EngineJob::isInstalled());
+    EXPECT_FALSE (vd::EngineSetup::started (support));
+
+    // The tools, with their exact command lines and the environment they saw.
+    auto venv = path (support.getChildFile ("venv"));
+    auto pip = path (uv) + " pip install --python " + path (python) + " --only-binary :all: muscriptor==0.4.0";
+    juce::StringArray calls;
+    calls.add ("venv --clear --python 3.12 " + venv);
+    calls.add ("pip install --python " + path (python) + " --only-binary :all: muscriptor==0.4.0");
+    EXPECT_EQ (uvCalls(), calls);
+    auto seen = uvCall (1)["env"];
+    EXPECT_EQ (seen["UV_PYTHON_INSTALL_DIR"].toString(), path (support.getChildFile ("python")));
+    EXPECT_EQ (seen["UV_CACHE_DIR"].toString(), path (support.getChildFile ("_download/uv-cache")));
+    EXPECT_EQ (seen["UV_PYTHON_PREFERENCE"].toString(), "only-managed");
+    EXPECT_EQ (seen["UV_NO_CONFIG"].toString(), "1");
+    EXPECT_EQ (seen["UV_NO_PROGRESS"].toString(), "1");
+    EXPECT_EQ (seen["NO_COLOR"].toString(), "1");
+
+    // The log, in order; the test run's own output lines are left out of the comparison.
+    auto archive = path (support.getChildFile ("_download").getChildFile (options.catalog.uvArchives[0].name));
+    auto prepare = path (python) + " -u " + path (script) + " --prepare";
+    juce::StringArray expected {
+        "=== Vardello 1.2.2 - engine setup in " + path (support),
+        vd::platform::systemDescription() + ", " + vd::platform::cpuBrand(),
+        "$ /usr/bin/tar -xzf " + archive + " -C " + path (support.getChildFile ("_download")),
+        "exit code 0",
+        "$ " + path (uv) + " venv --clear --python 3.12 " + venv,
+        "  Creating virtual environment at: " + venv,
+        "exit code 0",
+        "$ " + pip,
+        "  Installed 1 package",
+        "exit code 0",
+        "unzipping",
+        "$ " + prepare,
+        "exit code 0",
+        "DONE",
+    };
+    auto texts = logTexts();
+    juce::StringArray withoutTestOutput;
+    bool inTest = false;
+    for (auto& t : texts)
+    {
+        if (t.startsWith ("$ "))
+            inTest = t == "$ " + prepare;
+        else if (inTest && t.startsWith ("  "))
+            continue;
+        withoutTestOutput.add (t);
+    }
+    EXPECT_EQ (withoutTestOutput, expected);
+
+    // Again: uv, the environment and the model stay; the package install and the test run run.
+    uvLog.deleteFile();
+    setup->changed = false;
+    runToEnd (*setup);
+    EXPECT_EQ (setup->state.load(), 2);
+    calls.remove (0);
+    EXPECT_EQ (uvCalls(), calls);
+    auto second = logTexts();
+    second.removeRange (0, texts.size());
+    EXPECT_FALSE (second.joinIntoString ("\n").contains ("tar -xzf"));
+    EXPECT_FALSE (second.contains ("unzipping"));
+    EXPECT_TRUE (second.contains ("DONE"));
+    EXPECT_EQ (second[0], expected[0]);  // appended, never truncated
+}
+
+TEST_F (InstallerFixture, StartSetsTheToolEnvironmentAndTheStartingState)
+{
+    env.set ("UV_CACHE_DIR", "/elsewhere");  // overwritten
+    auto expected = vd::EngineSetup::toolEnvironment (support);
+    EXPECT_EQ (expected.getAllKeys(), juce::StringArray ({ "UV_PYTHON_INSTALL_DIR", "UV_CACHE_DIR", "UV_PYTHON_PREFERENCE",
+                                                            "UV_NO_CONFIG", "UV_NO_PROGRESS", "NO_COLOR" }));
+    for (auto& key : expected.getAllKeys())
+        env.set (key.toRawUTF8(), "before");  // restored after the test
+
+    freeSpace = 0;  // the run fails at once: only the start is looked at here
+    auto setup = makeSetup();
+    setup->step = 3;
+    setup->bytesDone = 7;
+    setup->start();
+    for (auto& key : expected.getAllKeys())
+        EXPECT_EQ (juce::SystemStats::getEnvironmentVariable (key, {}), expected[key]) << key;
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return ! setup->isThreadRunning(); }));
+    EXPECT_EQ (setup->step.load(), 3);  // left as they were by a run that ended before step 0
+    EXPECT_EQ (setup->bytesDone.load(), 7);
+    EXPECT_EQ (setup->getErrorText(), "NOT ENOUGH DISK SPACE (5 GB NEEDED)");
+    EXPECT_EQ (setup->state.load(), 3);
+    EXPECT_TRUE (setup->changed.load());
+    EXPECT_FALSE (uvLog.exists());
+
+    // A new start clears the outcome.
+    freeSpace = 1000000000000;
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "");
+    EXPECT_EQ (setup->state.load(), 2);
+}
+
+TEST_F (InstallerFixture, StopDuringThePackageInstallKillsItsGroupThenARestartContinues)
+{
+    env.set ("FAKE_UV_PIP", "hang");  // its grandchild holds the output open for a minute
+    auto setup = makeSetup();
+    setup->start();
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return uvCalls().size() == 2 && logTexts().contains ("  working"); }, 60000));
+    EXPECT_EQ (setup->step.load(), 2);
+    auto during = setup->progress.load();
+    EXPECT_GE (during, 0.1);
+    EXPECT_LT (during, 0.55);
+    setup->stop();
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return ! setup->isThreadRunning(); }, 10000));
+    EXPECT_EQ (setup->state.load(), 0);
+    EXPECT_EQ (setup->getErrorText(), "STOPPED");
+    EXPECT_TRUE (setup->changed.load());
+    EXPECT_TRUE (vd::EngineSetup::started (support));
+
+    env.set ("FAKE_UV_PIP", "ok");
+    uvLog.deleteFile();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->state.load(), 2) << setup->getErrorText();
+    EXPECT_EQ (uvCalls().size(), 1);
+    EXPECT_TRUE (uvCalls()[0].startsWith ("pip install"));
+}
+
+TEST_F (InstallerFixture, StopDuringASlowMediumDownloadThenTheRestartResumesWithARange)
+{
+    auto mediumFolder = remote.getChildFile ("medium");
+    auto archive = support.getChildFile ("_download/MuScriptor-models.zip");
+    juce::int64 partial = 0;
+    {
+        LocalServer slow (mediumFolder, { "--slow", "2048:0.02" });
+        env.set ("VD_MODELS_URL", slow.base());
+        auto setup = makeSetup();
+        setup->start();
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return setup->bytesDone.load() > 50000; }, 60000));
+        EXPECT_EQ (setup->step.load(), 3);
+        EXPECT_EQ (setup->bytesTotal.load(), options.catalog.mediumSize);
+        auto p = setup->progress.load();
+        EXPECT_GT (p, 0.55);
+        EXPECT_LT (p, 0.93);
+        setup->stop();
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return ! setup->isThreadRunning(); }, 10000));
+        EXPECT_EQ (setup->state.load(), 0);
+        EXPECT_EQ (setup->getErrorText(), "STOPPED");
+        partial = archive.getSize();
+        EXPECT_GT (partial, 50000);
+        EXPECT_LT (partial, options.catalog.mediumSize);
+    }
+
+    LocalServer server (mediumFolder);
+    env.set ("VD_MODELS_URL", server.base());
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->state.load(), 2) << setup->getErrorText();
+    auto requests = server.requests();
+    ASSERT_FALSE (requests.empty());
+    auto part = (int) (partial / mediumPartSize);
+    EXPECT_EQ (requests[0].path, "/" + options.catalog.mediumParts[part]);
+    if (partial % mediumPartSize != 0)
+    {
+        EXPECT_EQ (requests[0].range, "bytes=" + juce::String (partial % mediumPartSize) + "-");
+    }
+}
+
+TEST_F (InstallerFixture, MediumArchiveProblems)
+{
+    // A wrong digest deletes the archive.
+    options.catalog.mediumSha256 = juce::String::repeatedString ("0", 64);
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "THE DOWNLOAD IS DAMAGED - TRY AGAIN");
+    EXPECT_EQ (setup->state.load(), 3);
+    EXPECT_FALSE (support.getChildFile ("_download/MuScriptor-models.zip").exists());
+    EXPECT_TRUE (logTexts().contains ("FAILED: THE DOWNLOAD IS DAMAGED - TRY AGAIN"));
+
+    // An archive without weights keeps the model folder as it was, and the verified archive.
+    auto old = support.getChildFile ("models/medium/tokenizer.json");
+    old.create();
+    old.replaceWithText ("old");
+    publishMedium (R"([["medium/config.json", "{}", 0]])");
+    setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "THE DOWNLOAD IS DAMAGED - TRY AGAIN");
+    EXPECT_EQ (old.loadFileAsString(), "old");
+    EXPECT_TRUE (support.getChildFile ("_download/MuScriptor-models.zip").existsAsFile());
+
+    // A model folder deeper in the archive, beside entries that try to climb out. (The archive
+    // kept above belongs to the other catalog: it would only fail its digest.)
+    support.getChildFile ("_download").deleteRecursively();
+    publishMedium (R"([["deep/x/medium/model.safetensors", "deep weights", 0],
+                      ["medium/../../escaped.txt", "no", 0],
+                      ["medium//tmp/vd-absolute-escape.txt", "no", 0],
+                      ["x\\medium\\..\\..\\escaped2.txt", "no", 0]])");
+    setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->state.load(), 2) << setup->getErrorText();
+    EXPECT_EQ (support.getChildFile ("models/medium/model.safetensors").loadFileAsString(), "deep weights");
+    EXPECT_FALSE (old.exists());  // replaced by the new model
+    for (auto* f : { "escaped.txt", "escaped2.txt" })
+    {
+        EXPECT_FALSE (support.getChildFile (f).exists()) << f;
+        EXPECT_FALSE (support.getChildFile ("models").getChildFile (f).exists()) << f;
+    }
+    EXPECT_FALSE (juce::File ("/tmp/vd-absolute-escape.txt").exists());
+    auto log = logTexts();
+    EXPECT_TRUE (log.contains ("refused archive entry medium/../../escaped.txt"));
+    EXPECT_TRUE (log.contains ("refused archive entry medium//tmp/vd-absolute-escape.txt"));
+}
+
+TEST_F (InstallerFixture, FreeSpaceChecks)
+{
+    struct Case
+    {
+        const char* name;
+        bool installed;
+        juce::int64 free;
+        const char* message;
+    };
+    // The built-in MEDIUM numbers, so the message shows the product's figure; the download itself
+    // is never reached in the failing cases.
+    const Case cases[] = {
+        { "nothing installed, 4 GB", false, 4000000000, "NOT ENOUGH DISK SPACE (5 GB NEEDED)" },
+        { "engine installed, 4 GB, model missing", true, 2937490379, "NOT ENOUGH DISK SPACE (2.9 GB NEEDED)" },
+    };
+    auto builtIn = vd::EngineCatalog::builtIn();
+    options.catalog.mediumSize = builtIn.mediumSize;
+    options.catalog.mediumPartSize = builtIn.mediumPartSize;
+    options.catalog.mediumParts = builtIn.mediumParts;
+    for (auto& c : cases)
+    {
+        support.deleteRecursively();
+        if (c.installed)
+        {
+            vdtest::runPython ({ "-m", "venv", "--without-pip", "--system-site-packages",
+                                 support.getChildFile ("venv").getFullPathName() });
+            support.getChildFile ("vd_engine.py").create();
+            auto uv = support.getChildFile ("uv/uv");
+            uv.getParentDirectory().createDirectory();
+            vdtest::fixture ("fake_uv.py").copyFileTo (uv);
+            uv.setExecutePermission (true);
+        }
+        freeSpace = c.free;
+        auto setup = makeSetup();
+        runToEnd (*setup);
+        EXPECT_EQ (setup->getErrorText(), c.message) << c.name;
+        EXPECT_EQ (setup->state.load(), 3) << c.name;
+        EXPECT_TRUE (logTexts().contains ("FAILED: " + juce::String (c.message))) << c.name;
+    }
+}

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include "setup/LargeDownload.h"
+#include "tests/SetupFixtures.h"
+#include "tests/TestHelpers.h"
+
+#include <unistd.h>
+
+namespace
+{
+juce::String manifestFor (const juce::StringArray& parts, juce::int64 size, juce::int64 partSize,
+                          const juce::String& sha, const juce::var& config = {})
+{
+    juce::Array<juce::var> names;
+    for (auto& p : parts)
+        names.add (p);
+    auto obj = std::make_unique<juce::DynamicObject>();
+    obj->setProperty ("parts", names);
+    obj->setProperty ("size", size);
+    obj->setProperty ("partSize", partSize);
+    obj->setProperty ("sha256", sha);
+    if (! config.isVoid())
+        obj->setProperty ("config", config);
+    return juce::JSON::toString (juce::var (obj.release()));
+}
+
+/** A temporary "remote" folder (served with the file scheme or by the local server) and the
+    LARGE folder, with a free-space figure the test sets. */
+struct LargeFixture
+{
+    vdtest::TempFolder tmp;
+    juce::File remote = tmp / "remote";
+    juce::File large = tmp / "large";
+    juce::File whole = tmp / "whole.bin";
+    juce::String base = juce::URL (remote).toString (false) + "/";
+    juce::int64 free = (juce::int64) 1 << 50;
+    std::unique_ptr<vdtest::LocalServer> server;
+
+    LargeFixture() { remote.createDirectory(); }
+
+    /** Serves the remote folder over HTTP from now on. */
+    vdtest::LocalServer& serve (const juce::StringArray& serverOptions = {})
+    {
+        server = std::make_unique<vdtest::LocalServer> (remote, serverOptions);
+        base = server->base();
+        return *server;
+    }
+
+    juce::File partial() const { return large.getChildFile ("model.safetensors.download"); }
+    juce::File weights() const { return large.getChildFile ("model.safetensors"); }
+
+    vd::LargeDownload::Options options()
+    {
+        vd::LargeDownload::Options o;
+        o.folder = [this] { return large; };
+        o.baseUrl = [this] { return base; };
+        o.freeBytes = [this] (const juce::File&) { return free; };
+        return o;
+    }
+
+    void writeManifest (const juce::String& text) { remote.getChildFile ("manifest.json").replaceWithText (text); }
+
+    /** Makes a weights file of size noise bytes, splits it into parts named "w.part-a", ... and
+        returns their names; the manifest is the caller's. */
+    juce::StringArray publishParts (juce::int64 size, juce::int64 partSize)
+    {
+        vdtest::writeNoise (whole, size, 11);
+        juce::MemoryBlock all;
+        whole.loadFileAsData (all);
+        juce::StringArray names;
+        for (juce::int64 from = 0; from < size; from += partSize)
+        {
+            auto name = juce::String ("w.part-") + (char) ('a' + names.size());
+            remote.getChildFile (name).replaceWithData (static_cast<char*> (all.getData()) + from,
+                                                        (size_t) juce::jmin (partSize, size - from));
+            names.add (name);
+        }
+        return names;
+    }
+
+    /** Publishes a file with a correct manifest (digest from Python). */
+    void publish (juce::int64 size, juce::int64 partSize, const juce::var& config = {})
+    {
+        auto names = publishParts (size, partSize);
+        writeManifest (manifestFor (names, size, partSize, vdtest::pythonSha256 (whole), config));
+    }
+
+    /** Runs one attempt to its end. */
+    static void runToEnd (vd::LargeDownload& d)
+    {
+        d.start();
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return ! d.isThreadRunning(); }, 60000));
+        EXPECT_TRUE (d.changed.load());
+    }
+};
+
+const juce::String kAnyDigest = juce::String::repeatedString ("a", 64);  // well formed, matches nothing
+
+using Requests = std::vector<std::pair<juce::String, juce::String>>;
+
+Requests requestsOf (const vdtest::LocalServer& server)
+{
+    Requests out;
+    for (auto& r : server.requests())
+        out.emplace_back (r.path, r.range);
+    return out;
+}
+} // namespace
+
+TEST (LargeDownloadPaths, BaseUrlAndFolderFollowTheEnvironment)
+{
+    struct Case
+    {
+        const char* value;
+        const char* base;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:9/large", "http://127.0.0.1:9/large/" },
+        { "http://127.0.0.1:9/large///", "http://127.0.0.1:9/large/" },
+    };
+    vdtest::ScopedEnv env;
+    for (auto& c : cases)
+    {
+        env.set ("VD_LARGE_URL", c.value);
+        EXPECT_EQ (vd::LargeDownload::baseUrl(), c.base) << c.value;
+    }
+    env.unset ("VD_LARGE_URL");
+    EXPECT_TRUE (vd::LargeDownload::baseUrl().endsWith ("/vardello/models/large/v1/"));
+
+    env.set ("VD_SUPPORT_DIR", "/tmp/vd-support");
+    env.unset ("VD_LARGE_DIR");
+    EXPECT_EQ (vd::LargeDownload::folder().getFullPathName(), "/tmp/vd-support/models/large");
+    env.set ("VD_LARGE_DIR", "/tmp/elsewhere/large");
+    EXPECT_EQ (vd::LargeDownload::folder().getFullPathName(), "/tmp/elsewhere/large");
+}
+
+TEST (LargeDownloadPaths, InstalledAndPartialFiles)
+{
+    LargeFixture fx;
+    fx.large.createDirectory();
+    auto partial = fx.large.getChildFile ("model.safetensors.download");
+    auto weights = fx.large.getChildFile ("model.safetensors");
+
+    EXPECT_FALSE (vd::LargeDownload::installed (fx.large));
+    EXPECT_FALSE (vd::LargeDownload::partialExists (fx.large));
+    partial.create();  // empty: nothing to resume
+    EXPECT_FALSE (vd::LargeDownload::partialExists (fx.large));
+    partial.replaceWithText ("abc");
+    EXPECT_TRUE (vd::LargeDownload::partialExists (fx.large));
+    weights.createDirectory();  // a folder is not the weights
+    EXPECT_FALSE (vd::LargeDownload::installed (fx.large));
+    weights.deleteRecursively();
+    weights.replaceWithText ("w");
+    EXPECT_TRUE (vd::LargeDownload::installed (fx.large));
+    EXPECT_FALSE (vd::LargeDownload::partialExists (fx.large));  // installed wins
+}
+
+TEST (LargeDownloadPaths, DanglingLinkIsAMissingDisk)
+{
+    LargeFixture fx;
+    auto disk = fx.tmp / "external-disk";
+    ASSERT_TRUE (disk.createDirectory());
+    ASSERT_EQ (::symlink (disk.getFullPathName().toRawUTF8(), fx.large.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (vd::LargeDownload::onMissingDisk (fx.large));  // connected
+    ASSERT_TRUE (disk.deleteRecursively());
+    EXPECT_TRUE (vd::LargeDownload::onMissingDisk (fx.large));  // unplugged
+
+    auto plain = fx.tmp / "plain";
+    EXPECT_FALSE (vd::LargeDownload::onMissingDisk (plain));  // not a link, even when missing
+}
+
+TEST (LargeDownloadPaths, DiskSpaceMessage)
+{
+    struct Case
+    {
+        juce::int64 missing;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 5465642136, "NOT ENOUGH DISK SPACE (5.7 GB NEEDED)" },
+        { 4465642136, "NOT ENOUGH DISK SPACE (4.7 GB NEEDED)" },
+        { 0, "NOT ENOUGH DISK SPACE (0.2 GB NEEDED)" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (vd::LargeDownload::diskSpaceMessage (c.missing), c.text);
+}
+
+TEST (LargeDownload, UnusableManifestReportsNoServer)
+{
+    LargeFixture fx;
+    struct Case
+    {
+        const char* what;
+        juce::String manifest;  // empty: no manifest file at all
+    };
+    const Case cases[] = {
+        { "no manifest", {} },
+        { "63-character digest", manifestFor ({ "p" }, 10, 10, kAnyDigest.dropLastCharacters (1)) },
+        { "not JSON", "<html>oops</html>" },
+    };
+    for (auto& c : cases)
+    {
+        fx.remote.getChildFile ("manifest.json").deleteFile();
+        if (c.manifest.isNotEmpty())
+            fx.writeManifest (c.manifest);
+        vd::LargeDownload d (fx.options());
+        d.bytesTotal = 123;
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.state.load(), vd::LargeDownload::failed) << c.what;
+        EXPECT_EQ (d.error(), "NO INTERNET OR SERVER NOT REACHED") << c.what;
+        EXPECT_EQ (d.bytesTotal.load(), 123) << c.what;  // only a usable manifest replaces it
+        EXPECT_FALSE (fx.large.exists()) << c.what;
+    }
+}
+
+TEST (LargeDownload, PartNamesThatLeaveTheBaseAreNeverRead)
+{
+    LargeFixture fx;
+    // A local file beside the base folder that a name like "../secret" would reach.
+    (fx.tmp / "secret").replaceWithText ("0123456789");
+    fx.remote.getChildFile ("a").createDirectory();
+    fx.remote.getChildFile ("a/b").replaceWithText ("0123456789");
+    for (auto* name : { "../secret", "a/b", "x?y", "%2e%2e%2fsecret" })
+    {
+        fx.writeManifest (manifestFor ({ name }, 10, 10, kAnyDigest));
+        vd::LargeDownload d (fx.options());
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.error(), "NO INTERNET OR SERVER NOT REACHED") << name;
+        EXPECT_FALSE (fx.large.getChildFile ("model.safetensors.download").exists()) << name;
+    }
+}
+
+TEST (LargeDownload, MissingDiskWritesNothing)
+{
+    LargeFixture fx;
+    fx.writeManifest (manifestFor ({ "p" }, 10, 10, kAnyDigest));
+    auto disk = fx.tmp / "unplugged";
+    ASSERT_EQ (::symlink (disk.getFullPathName().toRawUTF8(), fx.large.getFullPathName().toRawUTF8()), 0);
+
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "ITS DISK IS NOT CONNECTED");
+    EXPECT_EQ (d.bytesTotal.load(), 10);
+    EXPECT_FALSE (disk.exists());
+    EXPECT_TRUE (fx.large.isSymbolicLink());
+}
+
+TEST (LargeDownload, NotEnoughSpaceCountsWhatIsStillMissing)
+{
+    LargeFixture fx;
+    const juce::int64 size = 5465642136, partSize = 1000000000;
+    fx.writeManifest (manifestFor ({ "a", "b", "c", "d", "e", "f" }, size, partSize, kAnyDigest));
+    fx.large.createDirectory();
+    // 1 GB already here: 4,465,642,136 bytes missing, plus the spare 209,715,200.
+    ASSERT_TRUE (fx.partial().create());
+    ASSERT_EQ (::truncate (fx.partial().getFullPathName().toRawUTF8(), 1000000000), 0);  // sparse: takes no real space
+    fx.free = 4465642136 + 209715200 - 1;
+
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "NOT ENOUGH DISK SPACE (4.7 GB NEEDED)");
+    EXPECT_EQ (d.bytesDone.load(), 1000000000);
+    EXPECT_EQ (d.bytesTotal.load(), size);
+}
+
+TEST (LargeDownload, ThreePartManifestCompletesOverHttp)
+{
+    LargeFixture fx;
+    auto config = juce::JSON::parse (R"({"dim": 1024, "name": "large"})");
+    fx.publish (250001, 100000, config);  // parts of 100,000, 100,000 and 50,001 bytes
+    auto& server = fx.serve();
+
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_EQ (d.error(), "");
+    EXPECT_EQ (d.bytesTotal.load(), 250001);
+    EXPECT_EQ (d.bytesDone.load(), 250001);
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+    EXPECT_FALSE (fx.partial().exists());
+    EXPECT_TRUE (vd::LargeDownload::installed (fx.large));
+    EXPECT_FALSE (vd::LargeDownload::partialExists (fx.large));
+    EXPECT_EQ (requestsOf (server), (Requests { { "/manifest.json", "" }, { "/w.part-a", "" }, { "/w.part-b", "" },
+                                                { "/w.part-c", "" } }));
+
+    // config.json: the manifest's value, multi-line, with CR LF line endings.
+    juce::MemoryBlock raw;
+    fx.large.getChildFile ("config.json").loadFileAsData (raw);
+    auto text = raw.toString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (text), true), juce::JSON::toString (config, true));
+}
+
+TEST (LargeDownload, ManifestWithoutConfigWritesNull)
+{
+    LargeFixture fx;
+    fx.publish (1000, 1000);
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_EQ (fx.large.getChildFile ("config.json").loadFileAsString(), "null");
+}
+
+TEST (LargeDownload, CutPartResumesWithARangeRequest)
+{
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    // The manifest's response is the first one counted; the second, part-a, is cut after 30,000
+    // bytes. Sent slowly, so the cut comes after the stream has opened.
+    auto& server = fx.serve ({ "--cut", "30000", "--cut-times", "2", "--slow", "4096:0.005" });
+
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "NO INTERNET - CLICK LRG TO CONTINUE");
+    EXPECT_EQ (fx.partial().getSize(), 30000);
+    EXPECT_EQ (d.bytesDone.load(), 30000);
+    EXPECT_TRUE (vd::LargeDownload::partialExists (fx.large));
+
+    server.clearLog();
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_EQ (d.error(), "");  // the start cleared the old failure
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+    EXPECT_EQ (requestsOf (server), (Requests { { "/manifest.json", "" }, { "/w.part-a", "bytes=30000-" },
+                                                { "/w.part-b", "" }, { "/w.part-c", "" } }));
+}
+
+TEST (LargeDownload, DigestsThatAreWrongOrMalformed)
+{
+    LargeFixture fx;
+    auto names = fx.publishParts (250001, 100000);
+    auto good = vdtest::pythonSha256 (fx.whole);
+    auto wrong = good.replaceSection (0, 1, good[0] == 'f' ? "0" : "f");
+    auto& server = fx.serve();
+
+    struct Case
+    {
+        const char* what;
+        juce::String digest;
+        const char* message;
+        bool partsFetched;
+    };
+    const Case cases[] = {
+        { "wrong digest", wrong, "THE DOWNLOAD IS DAMAGED - CLICK LRG TO TRY AGAIN", true },
+        { "63 characters", good.dropLastCharacters (1), "NO INTERNET OR SERVER NOT REACHED", false },
+        { "not hexadecimal", good.replaceSection (5, 1, "z"), "NO INTERNET OR SERVER NOT REACHED", false },
+    };
+    for (auto& c : cases)
+    {
+        fx.writeManifest (manifestFor (names, 250001, 100000, c.digest));
+        server.clearLog();
+        vd::LargeDownload d (fx.options());
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.state.load(), vd::LargeDownload::failed) << c.what;
+        EXPECT_EQ (d.error(), c.message) << c.what;
+        EXPECT_FALSE (fx.partial().exists()) << c.what;  // a damaged file is deleted: the next try starts at 0
+        EXPECT_FALSE (fx.weights().exists()) << c.what;
+        EXPECT_FALSE (fx.large.getChildFile ("config.json").exists()) << c.what;
+        EXPECT_EQ (server.requests().size(), c.partsFetched ? 4u : 1u) << c.what;
+    }
+
+    // The digest is compared in lower case.
+    fx.writeManifest (manifestFor (names, 250001, 100000, good.toUpperCase()));
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+}
+
+TEST (LargeDownload, PartNamesThatLeaveTheBaseAreRefusedBeforeAnyRequest)
+{
+    LargeFixture fx;
+    fx.remote.getChildFile ("a").createDirectory();
+    fx.remote.getChildFile ("a/b").replaceWithText ("0123456789");
+    fx.remote.getChildFile ("x").replaceWithText ("0123456789");
+    auto& server = fx.serve();
+    for (auto* name : { "../x", "a/b", "x?y" })
+    {
+        fx.writeManifest (manifestFor ({ name }, 10, 10, kAnyDigest));
+        server.clearLog();
+        vd::LargeDownload d (fx.options());
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.error(), "NO INTERNET OR SERVER NOT REACHED") << name;
+        EXPECT_EQ (requestsOf (server), (Requests { { "/manifest.json", "" } })) << name;
+        EXPECT_FALSE (fx.large.exists()) << name;
+    }
+}
+
+TEST (LargeDownload, UnreachableManifestOverHttp)
+{
+    LargeFixture fx;
+    fx.publish (1000, 1000);
+    fx.serve ({ "--status", "/manifest.json=503" });
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.error(), "NO INTERNET OR SERVER NOT REACHED");
+    EXPECT_EQ (d.bytesTotal.load(), vd::LargeDownload::expectedSize);
+}
+
+TEST (LargeDownload, CancelGoesIdleAndKeepsTheBytes)
+{
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    fx.serve ({ "--slow", "4096:0.02" });
+
+    vd::LargeDownload d (fx.options());
+    d.start();
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return d.bytesDone.load() >= 20000; }, 30000));
+    d.cancel();
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return ! d.isThreadRunning(); }, 30000));
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::idle);
+    EXPECT_TRUE (d.changed.load());
+    EXPECT_EQ (d.error(), "");
+    EXPECT_GE (fx.partial().getSize(), 20000);
+    EXPECT_TRUE (vd::LargeDownload::partialExists (fx.large));
+}
+
+TEST (LargeDownload, UnwritableConfigKeepsTheVerifiedBytes)
+{
+    LargeFixture fx;
+    fx.publish (1000, 1000);
+    // A non-empty folder where config.json must go.
+    ASSERT_TRUE (fx.large.getChildFile ("config.json").createDirectory());
+    ASSERT_TRUE (fx.large.getChildFile ("config.json/inside").replaceWithText ("x"));
+
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "CANNOT WRITE THE MODELS FOLDER");
+    EXPECT_FALSE (fx.weights().exists());
+    EXPECT_TRUE (fx.partial().hasIdenticalContentTo (fx.whole));  // verified, kept for the next try
+}
+
+TEST (LargeDownload, UnwritableFolder)
+{
+    LargeFixture fx;
+    fx.publish (1000, 1000);
+    fx.large.replaceWithText ("a file where the folder must be");
+    vd::LargeDownload d (fx.options());
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.error(), "CANNOT WRITE THE MODELS FOLDER");
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "setup/LargeManifest.h"
+
+namespace
+{
+const juce::String kDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";  // sha256("test")
+
+/** A manifest text with the given fields; each argument is inserted as JSON as it stands. */
+juce::String manifest (juce::String parts, juce::String size, juce::String partSize, juce::String sha,
+                       juce::String extra = {})
+{
+    return "{\"parts\": " + parts + ", \"size\": " + size + ", \"partSize\": " + partSize + ", \"sha256\": " + sha
+           + extra + "}";
+}
+
+juce::String quoted (const juce::String& s) { return juce::JSON::toString (s); }
+} // namespace
+
+TEST (LargeManifest, ReadsAUsableManifest)
+{
+    auto parse = vd::parseLargeManifest (manifest (R"(["w.part-a", "w.part-b", "w.part-c"])", "5465642136",
+                                                   "2000000000", quoted (kDigest.toUpperCase()),
+                                                   R"(, "config": {"dim": 1024, "name": "large"})"));
+    ASSERT_TRUE (parse.usable()) << parse.problem;
+    auto& m = parse.manifest;
+    EXPECT_EQ (m.parts, juce::StringArray ({ "w.part-a", "w.part-b", "w.part-c" }));
+    EXPECT_EQ (m.size, 5465642136);
+    EXPECT_EQ (m.partSize, 2000000000);
+    EXPECT_EQ (m.sha256, kDigest);  // compared in lower case
+    EXPECT_EQ ((int) m.config.getProperty ("dim", 0), 1024);
+}
+
+TEST (LargeManifest, MissingConfigIsVoid)
+{
+    auto parse = vd::parseLargeManifest (manifest (R"(["a"])", "10", "10", quoted (kDigest)));
+    ASSERT_TRUE (parse.usable()) << parse.problem;
+    EXPECT_TRUE (parse.manifest.config.isVoid());
+}
+
+TEST (LargeManifest, RefusesUnusableManifests)
+{
+    const auto digest63 = quoted (kDigest.dropLastCharacters (1));
+    const auto notHex = quoted (kDigest.replaceSection (10, 1, "g"));
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "empty text", "" },
+        { "not JSON", "<html>503</html>" },
+        { "not an object", "[1, 2]" },
+        { "no parts key", R"({"size": 10, "partSize": 10, "sha256": ")" + kDigest + "\"}" },
+        { "empty parts", manifest ("[]", "10", "10", quoted (kDigest)) },
+        { "parts not an array", manifest (quoted ("a"), "10", "10", quoted (kDigest)) },
+        { "size 0", manifest (R"(["a"])", "0", "10", quoted (kDigest)) },
+        { "negative part size", manifest (R"(["a"])", "10", "-10", quoted (kDigest)) },
+        { "63-character digest", manifest (R"(["a"])", "10", "10", digest63) },
+        { "65-character digest", manifest (R"(["a"])", "10", "10", quoted (kDigest + "0")) },
+        { "non-hexadecimal digest", manifest (R"(["a"])", "10", "10", notHex) },
+        { "missing digest", R"({"parts": ["a"], "size": 10, "partSize": 10})" },
+        // 25 bytes in parts of 10 need exactly three names.
+        { "too few parts", manifest (R"(["a", "b"])", "25", "10", quoted (kDigest)) },
+        { "too many parts", manifest (R"(["a", "b", "c", "d"])", "25", "10", quoted (kDigest)) },
+        { "one part too many at an exact fit", manifest (R"(["a", "b", "c"])", "20", "10", quoted (kDigest)) },
+        { "part name that is a number", manifest (R"(["a", 7])", "20", "10", quoted (kDigest)) },
+        { "part name that is an object", manifest (R"([{"n": "a"}])", "10", "10", quoted (kDigest)) },
+    };
+    for (auto& c : cases)
+        EXPECT_FALSE (vd::parseLargeManifest (c.text).usable()) << c.what;
+
+    EXPECT_TRUE (vd::parseLargeManifest (manifest (R"(["a", "b", "c"])", "25", "10", quoted (kDigest))).usable());
+    EXPECT_TRUE (vd::parseLargeManifest (manifest (R"(["a", "b"])", "20", "10", quoted (kDigest))).usable());
+}
+
+TEST (LargeManifest, PartNamesMustStayUnderTheBaseAddress)
+{
+    const char* refused[] = { "../x", "a/b", "x?y", "x#y", "a\\b", "..", "x..y", "%2e%2e%2fetc", "/etc/passwd",
+                              "", "a\nb" };
+    for (auto* name : refused)
+    {
+        EXPECT_FALSE (vd::isManifestPartName (name)) << name;
+        auto text = manifest ("[\"ok\", " + quoted (name) + "]", "20", "10", quoted (kDigest));
+        EXPECT_FALSE (vd::parseLargeManifest (text).usable()) << name;
+    }
+    const char* accepted[] = { "model.safetensors.part-a", "x", "part 1", "a.b.c", "~name" };
+    for (auto* name : accepted)
+        EXPECT_TRUE (vd::isManifestPartName (name)) << name;
+}

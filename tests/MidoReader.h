@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "tests/TestHelpers.h"
+
+namespace vdtest
+{
+/** A MIDI file as the independent reader (python3-mido) sees it: the parsed JSON of
+    tests/tools/midi_summary.py, or a void var when the reader failed (the error is in `problem`). */
+inline juce::var readWithMido (const juce::File& midi, juce::String& problem)
+{
+    juce::ChildProcess reader;
+    auto script = sourceDir().getChildFile ("tests/tools/midi_summary.py");
+    if (! reader.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), midi.getFullPathName() },
+                        juce::ChildProcess::wantStdOut))
+    {
+        problem = "cannot start /usr/bin/python3";
+        return {};
+    }
+    auto output = reader.readAllProcessOutput();
+    reader.waitForProcessToFinish (30000);
+    if (reader.getExitCode() != 0)
+    {
+        problem = "mido could not read the file: " + output;
+        return {};
+    }
+    auto parsed = juce::JSON::parse (output);
+    if (! parsed.isObject())
+        problem = "unreadable summary: " + output;
+    return parsed;
+}
+
+/** The events of one track of a mido summary, keeping only those of the given type. */
+inline juce::Array<juce::var> eventsOfType (const juce::var& summary, int track, const juce::String& type)
+{
+    juce::Array<juce::var> found;
+    if (auto* events = summary["tracks"][track]["events"].getArray())
+        for (auto& e : *events)
+            if (e["type"].toString() == type)
+                found.add (e);
+    return found;
+}
+} // namespace vdtest

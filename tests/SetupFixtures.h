@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/platform/ChildProcessGroup.h"
+
+/** Fixtures of the download and installer tests: temporary folders, environment overrides, the
+    local HTTP server and files made by Python (an independent source for digests and archives). */
+namespace vdtest
+{
+/** A fresh folder under the temporary folder whose name holds a space; deleted at the end. */
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    const juce::File& get() const { return dir; }
+    juce::File operator/ (const char* child) const { return dir.getChildFile (child); }
+
+private:
+    juce::File dir;
+};
+
+/** Sets (or, with a null value, unsets) environment variables and restores them at the end. */
+class ScopedEnv
+{
+public:
+    ScopedEnv() = default;
+    ~ScopedEnv();
+    void set (const char* name, const juce::String& value);
+    void unset (const char* name);
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<std::string>>> saved;
+};
+
+/** Runs /usr/bin/python3 with the arguments; returns its standard output. Fails the test when it
+    does not exit cleanly. */
+juce::String runPython (const juce::StringArray& args);
+
+/** The path of a file under tests/fixtures. */
+juce::File fixture (const char* name);
+
+/** SHA-256 of a file as computed by Python's hashlib. */
+juce::String pythonSha256 (const juce::File& file);
+
+/** Writes size pseudo-random bytes (a fixed sequence for each seed). */
+void writeNoise (const juce::File& file, juce::int64 size, int seed);
+
+/** The local HTTP server (tests/fixtures/http_server.py) as a child process. */
+class LocalServer
+{
+public:
+    /** Serves root with the server's options (e.g. "--ignore-range"); logs into its own file. */
+    LocalServer (const juce::File& root, const juce::StringArray& options = {});
+    ~LocalServer();
+
+    int port() const { return portNumber; }
+    juce::String base() const { return "http://127.0.0.1:" + juce::String (portNumber) + "/"; }
+
+    struct Request
+    {
+        juce::String path, range;  // range empty when no Range header came
+    };
+    std::vector<Request> requests() const;
+    void clearLog() const { logFile.replaceWithText (""); }
+
+private:
+    vd::ChildProcessGroup process;
+    juce::File logFile;
+    int portNumber = 0;
+};
+
+/** Sets RLIMIT_FSIZE for this process (SIGXFSZ ignored) so that files cannot grow past the limit,
+    as on a full disk; restored at the end. */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (juce::int64 bytes);
+    ~ScopedFileSizeLimit();
+
+private:
+    juce::int64 oldCurrent = 0, oldMax = 0;
+};
+} // namespace vdtest

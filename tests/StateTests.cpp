@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "tests/AudioFiles.h"
+
+#include <cstdlib>
+#include <thread>
+
+using vdtest::ScratchDir;
+
+namespace
+{
+EngineJob::Listener& transcriptionListener (VardelloProcessor& p) { return (EngineJob::Listener&) p; }
+
+juce::MemoryBlock stateOf (VardelloProcessor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return m;
+}
+
+void restore (VardelloProcessor& p, const juce::MemoryBlock& m) { p.setStateInformation (m.getData(), (int) m.getSize()); }
+
+/** A state blob in the framework's binary XML form, built by hand from XML text. */
+juce::MemoryBlock blobOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock m;
+    auto xml = juce::parseXML (xmlText);
+    juce::AudioProcessor::copyXmlToBinary (*xml, m);
+    return m;
+}
+
+class State : public ::testing::Test
+{
+protected:
+    State()
+    {
+        setenv ("VD_SUPPORT_DIR", files.dir.getFullPathName().toRawUTF8(), 1);  // no engine
+    }
+    ~State() override { unsetenv ("VD_SUPPORT_DIR"); }
+    void SetUp() override
+    {
+        ASSERT_TRUE (vdtest::makeTone (files["plain.wav"], 8000, 0.25, "440"));
+        files["plain.wav"].copyFileTo (files["Loop 96 BPM.wav"]);
+    }
+    juce::String path (const char* name) { return files[name].getFullPathName(); }
+
+    ScratchDir files;
+};
+} // namespace
+
+TEST_F (State, WrapperIsTheFrameworksBinaryXml)
+{
+    VardelloProcessor p;
+    auto m = stateOf (p);
+    auto* bytes = static_cast<const unsigned char*> (m.getData());
+    ASSERT_GT (m.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    auto length = (juce::uint32) bytes[4] | (juce::uint32) bytes[5] << 8 | (juce::uint32) bytes[6] << 16
+                  | (juce::uint32) bytes[7] << 24;
+    EXPECT_EQ (length, m.getSize() - 9);
+    EXPECT_EQ (bytes[m.getSize() - 1], 0);
+    auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) length);
+    EXPECT_FALSE (text.containsChar ('\n'));
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Vardello");
+    juce::StringArray ids;
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        ids.add (param->getStringAttribute ("id"));
+    EXPECT_EQ (ids.size(), 18);
+    for (auto* id : { "model", "fam0", "fam7", "quantize", "grid", "minLen", "legato", "dynamics", "transpose", "play",
+                      "mix", "volume" })
+        EXPECT_TRUE (ids.contains (id)) << id;
+}
+
+TEST_F (State, RoundTripIntoAFreshInstance)
+{
+    VardelloProcessor a;
+    ASSERT_TRUE (a.loadSample (files["plain.wav"], true));
+    a.transcribing = true;
+    auto& l = transcriptionListener (a);
+    l.engineGrid ({ 101.5, 0.125, 3, true, true });
+    std::vector<vd::Note> batch (3);
+    const int pitches[] = { 60, 38, 72 };
+    const char* insts[] = { "acoustic_piano", "drums", "violin" };
+    for (int i = 0; i < 3; ++i)
+    {
+        batch[(size_t) i].pitch = pitches[i];
+        batch[(size_t) i].start = 0.123456 * (i + 1);
+        batch[(size_t) i].end = 0.5 + 0.2 * i;
+        batch[(size_t) i].inst = insts[i];
+        batch[(size_t) i].loud = 0.1234f * (float) (i + 1);
+    }
+    l.engineNotes (batch);
+    l.engineFinished (true, "");
+    a.apvts.state.getChildWithName ("UI").setProperty ("crtW", 1200, nullptr);
+    a.apvts.getParameter ("quantize")->setValueNotifyingHost (0.25f);
+
+    VardelloProcessor b;
+    restore (b, stateOf (a));
+    EXPECT_EQ (b.samplePath, path ("plain.wav"));
+    EXPECT_EQ (b.sampleLength, 2000);
+    ASSERT_EQ (b.notes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (b.notes[i].pitch, batch[i].pitch);
+        EXPECT_NEAR (b.notes[i].start, batch[i].start, 0.00005);
+        EXPECT_NEAR (b.notes[i].end, batch[i].end, 0.00005);
+        EXPECT_EQ (b.notes[i].inst, batch[i].inst);
+        EXPECT_NEAR (b.notes[i].loud, batch[i].loud, 0.0005);
+    }
+    EXPECT_EQ (b.status, "DONE  3 NOTES");
+    EXPECT_EQ (b.progress, 1.0f);
+    EXPECT_DOUBLE_EQ (b.grid.bpm, 101.5);
+    EXPECT_DOUBLE_EQ (b.grid.downbeat, 0.125);
+    EXPECT_EQ (b.grid.beatsPerBar, 3);
+    EXPECT_TRUE (b.grid.found);
+    EXPECT_EQ (b.bpmFrom, 1);
+    EXPECT_EQ ((int) b.apvts.state.getChildWithName ("UI")["crtW"], 1200);
+    EXPECT_FLOAT_EQ (b.apvts.getParameter ("quantize")->getValue(), 0.25f);
+    EXPECT_EQ (b.apvts.state.getChildWithName ("UI")["notes"].toString(),
+               a.apvts.state.getChildWithName ("UI")["notes"].toString());
+}
+
+TEST_F (State, SavedTempoIsUsedOnlyWhenSane)
+{
+    struct Case
+    {
+        const char* attributes;  // of the UI element besides samplePath
+        bool found;
+        double bpm;
+        int bpb;
+        int from;
+        double downbeat;
+    };
+    // Without a usable tempo the sample is loaded with detection: "Loop 96 BPM" gives 96 from its name.
+    const Case cases[] = {
+        { "bpm=\"128\"", true, 128, 4, 1, 0 },
+        { "bpm=\"128\" bpmFrom=\"3\" bpb=\"7\" downbeat=\"0.5\"", true, 128, 7, 3, 0.5 },
+        { "", true, 96, 4, 2, 0 },
+        { "bpm=\"0\"", true, 96, 4, 2, 0 },
+        { "bpm=\"nan\"", true, 96, 4, 2, 0 },
+        { "bpm=\"inf\"", true, 96, 4, 2, 0 },
+        { "bpm=\"1e308\"", true, 96, 4, 2, 0 },
+        { "bpm=\"19.9\"", true, 96, 4, 2, 0 },
+        { "bpm=\"400.5\"", true, 96, 4, 2, 0 },
+        { "bpm=\"20\"", true, 20, 4, 1, 0 },
+        { "bpm=\"400\"", true, 400, 4, 1, 0 },
+        { "bpm=\"120\" bpb=\"0\"", true, 120, 4, 1, 0 },
+        { "bpm=\"120\" bpb=\"256\"", true, 120, 4, 1, 0 },
+        { "bpm=\"120\" bpb=\"-3\"", true, 120, 4, 1, 0 },
+        { "bpm=\"120\" bpb=\"99999999999999\"", true, 120, 4, 1, 0 },
+        { "bpm=\"120\" bpb=\"255\"", true, 120, 255, 1, 0 },
+        { "bpm=\"120\" downbeat=\"nan\"", true, 120, 4, 1, 0 },
+    };
+    for (auto& c : cases)
+    {
+        VardelloProcessor p;
+        restore (p, blobOf ("<Vardello><UI samplePath=\"" + path ("Loop 96 BPM.wav") + "\" " + c.attributes + "/></Vardello>"));
+        EXPECT_EQ (p.grid.found, c.found) << c.attributes;
+        EXPECT_DOUBLE_EQ (p.grid.bpm, c.bpm) << c.attributes;
+        EXPECT_EQ (p.grid.beatsPerBar, c.bpb) << c.attributes;
+        EXPECT_EQ (p.bpmFrom, c.from) << c.attributes;
+        EXPECT_DOUBLE_EQ (p.grid.downbeat, c.downbeat) << c.attributes;
+    }
+}
+
+TEST_F (State, TranscriptionWithoutATempoRestoresWithoutOne)
+{
+    VardelloProcessor a;
+    ASSERT_TRUE (a.loadSample (files["plain.wav"], true));
+    a.transcribing = true;
+    transcriptionListener (a).engineFinished (true, "");
+
+    VardelloProcessor b;
+    restore (b, stateOf (a));
+    EXPECT_FALSE (b.grid.found);
+    EXPECT_EQ (b.bpmFrom, 0);
+}
+
+TEST_F (State, RestoreStepsForSampleNotesAndStatus)
+{
+    // A saved sample that is gone drops the loaded one; notes and tempo come back all the same.
+    VardelloProcessor p;
+    ASSERT_TRUE (p.loadSample (files["plain.wav"], false));
+    p.transcribing = true;
+    restore (p, blobOf ("<Vardello><UI samplePath=\"" + path ("gone.wav")
+                        + "\" notes=\"60 1,5000 2,0000 drums 0,800;61 1 2 bass;\" bpm=\"90\"/></Vardello>"));
+    EXPECT_EQ (p.sampleLength, 0);
+    EXPECT_EQ (p.sampleBuffer, nullptr);
+    EXPECT_EQ (p.samplePath, "");
+    EXPECT_FALSE (p.transcribing);
+    ASSERT_EQ (p.notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (p.notes[0].start, 1.5);
+    EXPECT_FLOAT_EQ (p.notes[0].loud, 0.8f);
+    EXPECT_EQ (p.status, "DONE  1 NOTES");
+    EXPECT_DOUBLE_EQ (p.grid.bpm, 90.0);
+
+    // An empty notes text keeps the status the load set; a root in another case is accepted.
+    VardelloProcessor q;
+    restore (q, blobOf ("<vardello><UI samplePath=\"" + path ("plain.wav") + "\" notes=\"\"/></vardello>"));
+    EXPECT_EQ (q.status, "SAMPLE LOADED");
+    EXPECT_EQ (q.sampleLength, 2000);
+    EXPECT_TRUE (q.apvts.state.getChildWithName ("UI").hasProperty ("notes"));
+
+    // Another plug-in's state changes nothing.
+    restore (q, blobOf ("<Other><UI samplePath=\"\" notes=\"60 1 2 bass 0.5;\"/></Other>"));
+    EXPECT_EQ (q.sampleLength, 2000);
+    EXPECT_TRUE (q.notes.empty());
+
+    // A relative or folder path counts as no sample.
+    restore (q, blobOf ("<Vardello><UI samplePath=\"plain.wav\"/></Vardello>"));
+    EXPECT_EQ (q.sampleLength, 0);
+    restore (q, blobOf ("<Vardello><UI samplePath=\"" + files.dir.getFullPathName() + "\"/></Vardello>"));
+    EXPECT_EQ (q.sampleLength, 0);
+}
+
+TEST_F (State, BrokenBlobsLeaveEverythingAsItWas)
+{
+    VardelloProcessor p;
+    ASSERT_TRUE (p.loadSample (files["plain.wav"], false));
+    p.notes.resize (2);
+    p.status = "KEEP";
+    auto good = stateOf (p);
+    auto before = p.apvts.copyState().toXmlString();
+
+    std::vector<juce::MemoryBlock> blobs;
+    for (size_t n : { (size_t) 0, (size_t) 1, (size_t) 8, (size_t) 9, (size_t) 40, good.getSize() / 2 })
+        blobs.emplace_back (good.getData(), n);
+    juce::Random random (42);
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::MemoryBlock m ((size_t) random.nextInt ({ 1, 400 }));
+        random.fillBitsRandomly (m.getData(), m.getSize());
+        if (i % 2 == 0 && m.getSize() > 8)
+            m.copyFrom (good.getData(), 0, 4);  // right magic, random rest
+        blobs.push_back (m);
+    }
+    juce::MemoryBlock zeroLength (good.getData(), good.getSize());
+    for (int i = 4; i < 8; ++i)
+        static_cast<unsigned char*> (zeroLength.getData())[i] = 0;
+    blobs.push_back (zeroLength);
+
+    for (auto& m : blobs)
+    {
+        restore (p, m);
+        ASSERT_EQ (p.sampleLength, 2000);
+        ASSERT_EQ (p.notes.size(), 2u) << m.getSize();
+        ASSERT_EQ (p.status, "KEEP");
+        ASSERT_EQ (p.apvts.copyState().toXmlString(), before);
+    }
+    p.setStateInformation (nullptr, 0);
+    EXPECT_EQ (p.status, "KEEP");
+}
+
+TEST_F (State, RestoreFromAHostThreadRunsOnTheMessageThread)
+{
+    VardelloProcessor a;
+    ASSERT_TRUE (a.loadSample (files["plain.wav"], false));
+    a.transcribing = true;
+    vd::Note n;
+    n.inst = "bass";
+    transcriptionListener (a).engineNotes (std::vector<vd::Note> (4, n));
+    transcriptionListener (a).engineFinished (true, "");
+    auto saved = stateOf (a);
+
+    VardelloProcessor b;
+    std::thread host ([&] { restore (b, saved); });
+    host.join();
+    // Not applied yet, but a save in the meantime gives back what the host handed over.
+    EXPECT_TRUE (b.notes.empty());
+    EXPECT_EQ (stateOf (b), saved);
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return b.notes.size() == 4; }, 5000));
+    EXPECT_EQ (b.samplePath, path ("plain.wav"));
+    EXPECT_EQ (b.status, "DONE  4 NOTES");
+
+    // A newer state from the message thread wins over one still waiting.
+    VardelloProcessor c;
+    std::thread later ([&] { restore (c, saved); });
+    later.join();
+    restore (c, blobOf ("<Vardello><UI notes=\"70 0 1 bass 0.5;\"/></Vardello>"));
+    vdtest::pumpUntil ([] { return false; }, 100);
+    ASSERT_EQ (c.notes.size(), 1u);
+    EXPECT_EQ (c.notes[0].pitch, 70);
+
+    // A processor destroyed with a restore still waiting drops it.
+    {
+        VardelloProcessor d;
+        std::thread h ([&] { restore (d, saved); });
+        h.join();
+    }
+    vdtest::pumpUntil ([] { return false; }, 50);
+}

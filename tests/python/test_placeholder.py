@@ -1,2 +1,0 @@
-def test_python_runner_works():
-    assert 1 + 1 == 2

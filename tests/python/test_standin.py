@@ -1,0 +1,107 @@
+"""The stand-in model package itself: it must hear what the test sounds hold."""
+
+import importlib
+import json
+import subprocess
+import sys
+
+import pytest
+
+from engine_runner import PYTHON, STANDIN
+from sounds import render
+
+
+@pytest.fixture
+def muscriptor(monkeypatch):
+    for var in [v for v in __import__("os").environ if v.startswith("MUSCRIPTOR_FAKE_")]:
+        monkeypatch.delenv(var)
+    monkeypatch.syspath_prepend(str(STANDIN))
+    monkeypatch.setattr(sys, "dont_write_bytecode", True)
+    for name in [m for m in sys.modules if m == "muscriptor" or m.startswith("muscriptor.")]:
+        del sys.modules[name]
+    return importlib.import_module("muscriptor")
+
+
+def transcribe(mus, path, instruments=None):
+    model = mus.TranscriptionModel.load_model(weights_path="medium")
+    events = list(model.transcribe(audio=str(path), instruments=instruments))
+    notes = [(e.start_event.start_time, e.end_time, e.start_event.pitch, e.start_event.instrument)
+             for e in events if isinstance(e, mus.NoteEndEvent)]
+    return events, notes
+
+
+KNOWN = [(60, 0.5, 1.0), (64, 0.5, 1.0), (67, 1.25, 1.6), (45, 2.0, 2.5), (72, 6.0, 6.4), (79, 10.2, 10.6)]
+
+
+def test_tones_become_notes_with_their_pitch_and_start(muscriptor, tmp_path):
+    wav = render(tmp_path / "known.wav", 11.0, tones=KNOWN)
+    _, notes = transcribe(muscriptor, wav)
+    assert sorted(n[2] for n in notes) == sorted(p for p, _, _ in KNOWN)
+    for pitch, start, end in KNOWN:
+        (got,) = [n for n in notes if n[2] == pitch]
+        assert got[0] == pytest.approx(start, abs=0.02)
+        assert got[1] == pytest.approx(end, abs=0.03)
+        assert got[3] == ("electric_bass" if pitch < 48 else "acoustic_piano")
+
+
+def test_noise_bursts_become_drum_hits(muscriptor, tmp_path):
+    wav = render(tmp_path / "drums.wav", 3.0, bursts=[(0.5, 0.6), (1.5, 1.6)], tones=[(69, 2.2, 2.6)])
+    _, notes = transcribe(muscriptor, wav)
+    drums = [n for n in notes if n[3] == "drums"]
+    assert [round(n[0], 1) for n in drums] == [0.5, 1.5]
+    assert all(n[2] == 38 for n in drums)
+    assert [n[2] for n in notes if n[3] != "drums"] == [69]
+
+
+def test_progress_after_each_five_second_chunk(muscriptor, tmp_path):
+    wav = render(tmp_path / "long.wav", 11.0, tones=KNOWN)
+    events, _ = transcribe(muscriptor, wav)
+    progress = [e.completed for e in events if isinstance(e, muscriptor.ProgressEvent)]
+    assert progress == [0, 1, 2, 3]
+    # every note is reported in the chunk where it ends, before that chunk's progress
+    seen = []
+    for e in events:
+        if isinstance(e, muscriptor.ProgressEvent):
+            seen.append(e.completed)
+        elif isinstance(e, muscriptor.NoteEndEvent):
+            assert int(e.end_time // 5) + 1 == len(seen)
+
+
+def test_instrument_filter(muscriptor, tmp_path):
+    wav = render(tmp_path / "mix.wav", 2.0, bursts=[(0.2, 0.3)], tones=[(60, 1.0, 1.5)])
+    _, notes = transcribe(muscriptor, wav, instruments=["drums"])
+    assert [n[3] for n in notes] == ["drums"]
+
+
+def test_beat_grid_from_onsets(muscriptor, tmp_path):
+    from muscriptor.utils.audio import load_audio
+    from muscriptor.utils.beats import detect_grid
+    wav = render(tmp_path / "clicks.wav", 6.5, tones=[(69, 0.3 + k * 0.6, 0.4 + k * 0.6) for k in range(10)])
+    audio = load_audio(str(wav), target_sr=16000)
+    assert len(audio) == round(6.5 * 16000)
+    grid = detect_grid(audio, 16000)
+    assert grid.bpm == pytest.approx(100.0, abs=1.0)
+    assert grid.first_downbeat == pytest.approx(0.3, abs=0.02)
+    assert (grid.beats_per_bar, grid.steady) == (4, True)
+    with pytest.raises(Exception):
+        detect_grid(audio[:8000], 16000)
+
+
+def test_download_error_switch(muscriptor, monkeypatch):
+    monkeypatch.setenv("MUSCRIPTOR_FAKE_DOWNLOAD_ERROR", "no network")
+    with pytest.raises(muscriptor.ModelDownloadError, match="no network"):
+        muscriptor.TranscriptionModel.load_model(weights_path="large")
+
+
+def test_installs_into_a_virtual_environment_with_its_version(tmp_path):
+    venv = tmp_path / "venv"
+    subprocess.run([PYTHON, "-m", "venv", "--system-site-packages", "--without-pip", str(venv)], check=True)
+    python = str(venv / "bin" / "python")
+    subprocess.run([python, str(STANDIN / "install_standin.py"), python], check=True, capture_output=True)
+    code = ("import importlib.metadata as m, json, muscriptor, muscriptor.utils.beats, numpy;"
+            "print(json.dumps([m.version('muscriptor'), muscriptor.__file__]))")
+    out = subprocess.run([python, "-c", code], check=True, capture_output=True, text=True,
+                         env={"PATH": "/usr/bin:/bin", "PYTHONDONTWRITEBYTECODE": "1"}).stdout
+    version, where = json.loads(out)
+    assert version == "0.4.0"
+    assert where.startswith(str(venv))

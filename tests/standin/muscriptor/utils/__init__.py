@@ -1,0 +1,1 @@
+"""Helpers of the stand-in package: audio loading and the beat tracker."""
