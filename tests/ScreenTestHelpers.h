@@ -9,10 +9,10 @@
 namespace vdtest
 {
 /** Sets (or with nullptr unsets) an environment variable for the life of the object. */
-class ScopedEnv
+class ScopedEnvVar
 {
 public:
-    ScopedEnv (const char* name, const char* value) : key (name)
+    ScopedEnvVar (const char* name, const char* value) : key (name)
     {
         if (const char* old = std::getenv (name))
             previous = old;
@@ -21,7 +21,7 @@ public:
         else
             ::unsetenv (name);
     }
-    ~ScopedEnv()
+    ~ScopedEnvVar()
     {
         if (previous)
             ::setenv (key.c_str(), previous->c_str(), 1);
@@ -42,12 +42,14 @@ struct ScreenSandbox
     juce::File home = folder.getFile().getChildFile ("home");
     juce::File support = folder.getFile().getChildFile ("support");
     bool made = home.createDirectory().wasOk() && support.createDirectory().wasOk();
-    ScopedEnv homeEnv { "HOME", home.getFullPathName().toRawUTF8() };
-    ScopedEnv supportEnv { "VD_SUPPORT_DIR", support.getFullPathName().toRawUTF8() };
-    ScopedEnv ecoEnv { "VD_ECO", nullptr };
-    ScopedEnv forceEnv { "VD_CRT_FORCE", nullptr };
-    ScopedEnv colorsEnv { "VD_COLORS", nullptr };
-    ScopedEnv eggEnv { "VD_EGG", "2d" };
+    ScopedEnvVar homeEnv { "HOME", home.getFullPathName().toRawUTF8() };
+    ScopedEnvVar supportEnv { "VD_SUPPORT_DIR", support.getFullPathName().toRawUTF8() };
+    ScopedEnvVar ecoEnv { "VD_ECO", nullptr };
+    ScopedEnvVar forceEnv { "VD_CRT_FORCE", nullptr };
+    ScopedEnvVar colorsEnv { "VD_COLORS", nullptr };
+    ScopedEnvVar eggEnv { "VD_EGG", "2d" };
+    // No fetch from the maker's site: an address that fails at once.
+    ScopedEnvVar updateEnv { "VD_UPDATE_URL", "file:///nonexistent/versions.json" };
 
     ~ScreenSandbox() { folder.getFile().deleteRecursively(); }
 };

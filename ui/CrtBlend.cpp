@@ -44,37 +44,69 @@ std::uint32_t blendPixel (std::uint32_t src, const std::uint8_t* glow, const Ble
                    blendChannel (b, y, glow[2], p));
 }
 
-FrameBlender::FrameBlender (const BlendParams& p) : screen (256 * 256), contrast (p.contrast)
+namespace
 {
-    for (int diff = -255; diff <= 255; ++diff)
-        saturated[(size_t) (diff + 255)] = (std::int16_t) ((p.saturation * diff) >> 8);
-    for (int t = -128; t <= 127; ++t)
-        for (int g = 0; g < 256; ++g)
-            screen[(size_t) ((t + 128) * 256 + g)] = (std::uint8_t) screenBlend (t, g, p.brightness);
+using i16 = std::int16_t;
+using u16 = std::uint16_t;
+
+/** The high half of a 16 x 16-bit product, (a x b) >> 16 rounded down. */
+inline i16 mulHigh (i16 a, i16 b) { return (i16) (((std::int32_t) a * (std::int32_t) b) >> 16); }
+
+/** One channel of a row on plain 16-bit arrays, so the compiler can vectorise it 8 or 16 lanes wide.
+    Every step is the blend formula rewritten to stay within 16 bits, exactly:
+    (s (v - Y)) >> 8 = ((v - Y) 4 x s 64) >> 16, (c u) >> 8 = (u 4 x c 64) >> 16, and for x <= 65025
+    x / 255 = (x + 1 + (x >> 8)) >> 8. The result replaces v. */
+void blendChannelRow (i16* __restrict v, const i16* __restrict y, const i16* __restrict g, int n, i16 c64,
+                      i16 sat64, u16 bright)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        i16 s = mulHigh ((i16) ((v[i] - y[i]) * 4), sat64);
+        i16 t = mulHigh ((i16) ((y[i] + s - 128) * 4), c64);
+        t = t < -128 ? (i16) -128 : (t > 127 ? (i16) 127 : t);
+        u16 x = (u16) ((u16) (255 - g[i]) * (u16) (127 - t));
+        u16 q = (u16) ((u16) (x + 1 + (x >> 8)) >> 8);
+        u16 out = (u16) ((u16) ((u16) (255 - q) * bright) >> 8);
+        v[i] = (i16) (out > 255 ? 255 : out);
+    }
 }
+} // namespace
 
 void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
 {
-    const auto* sat = saturated.data() + 255;
-    const auto* scr = screen.data();
-    const int c = contrast;
-    auto channel = [sat, scr, c] (int v, int y, int g)
-    {
-        int t = std::clamp ((c * (y + sat[v - y] - 128)) >> 8, -128, 127);
-        return (std::uint32_t) scr[(t + 128) * 256 + g];
-    };
+    const int n = src.width;
+    std::vector<i16> scratch ((size_t) n * 7);
+    i16* ch[3] = { scratch.data(), scratch.data() + n, scratch.data() + 2 * n };
+    i16* gl[3] = { scratch.data() + 3 * n, scratch.data() + 4 * n, scratch.data() + 5 * n };
+    i16* luma = scratch.data() + 6 * n;
+    const auto c64 = (i16) (params.contrast * 64), sat64 = (i16) (params.saturation * 64);
+    const auto bright = (u16) params.brightness;
+    jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
+
     for (int y = 0; y < src.height; ++y)
     {
         const std::uint32_t* in = src.row (y);
-        std::uint32_t* out = dst.row (y);
-        const std::uint8_t* gl = glow + (size_t) y * (size_t) src.width * 3;
-        for (int x = 0; x < src.width; ++x, gl += 3)
+        const std::uint8_t* g = glow + (size_t) y * (size_t) n * 3;
+        for (int x = 0; x < n; ++x)
         {
-            auto p = in[x];
-            int r = red (p), g = green (p), b = blue (p);
-            int l = luma (r, g, b);
-            out[x] = 0xff000000u | (channel (r, l, gl[0]) << 16) | (channel (g, l, gl[1]) << 8) | channel (b, l, gl[2]);
+            const std::uint32_t p = in[x];
+            ch[0][x] = (i16) ((p >> 16) & 0xff);
+            ch[1][x] = (i16) ((p >> 8) & 0xff);
+            ch[2][x] = (i16) (p & 0xff);
         }
+        for (int x = 0; x < n; ++x)
+        {
+            gl[0][x] = g[3 * x];
+            gl[1][x] = g[3 * x + 1];
+            gl[2][x] = g[3 * x + 2];
+        }
+        for (int x = 0; x < n; ++x)
+            luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
+        for (int k = 0; k < 3; ++k)
+            blendChannelRow (ch[k], luma, gl[k], n, c64, sat64, bright);
+        std::uint32_t* out = dst.row (y);
+        for (int x = 0; x < n; ++x)
+            out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,19 +25,17 @@ int blendChannel (int v, int y, int g, const BlendParams& p);
 /** One opaque output pixel from a canvas pixel and its three glow bytes. */
 std::uint32_t blendPixel (std::uint32_t src, const std::uint8_t* glow, const BlendParams& p);
 
-/** The per-pixel blend of a whole frame, with tables built once per call. */
+/** The per-pixel blend of a whole frame. */
 class FrameBlender
 {
 public:
-    explicit FrameBlender (const BlendParams& p);
+    explicit FrameBlender (const BlendParams& p) : params (p) {}
 
     /** src and dst have the same size; glow holds 3 bytes per pixel, row-major. */
     void run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const;
 
 private:
-    std::array<std::int16_t, 511> saturated {};    // (s x (v - Y)) >> 8, by v - Y + 255
-    std::vector<std::uint8_t> screen;              // by (t + 128) x 256 + g
-    int contrast;
+    BlendParams params;
 };
 
 /** Copies every row of src into dst unchanged. */

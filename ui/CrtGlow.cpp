@@ -83,6 +83,9 @@ struct Tap
     int frac;
 };
 
+/** Truncated and clamped to a byte. */
+inline std::uint8_t toByte (float v) { return (std::uint8_t) (v >= 255.0f ? 255 : (v <= 0.0f ? 0 : (int) v)); }
+
 std::vector<Tap> axisTaps (int size, int density, double lastCell)
 {
     std::vector<Tap> taps ((size_t) size);
@@ -100,27 +103,51 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
                    std::vector<std::uint8_t>& pixels)
 {
     pixels.resize ((size_t) width * (size_t) height * 3);
-    auto rows = axisTaps (height, density, 98.999);
-    auto cols = axisTaps (width, density, 158.999);
-    std::uint8_t* out = pixels.data();
+    const auto rows = axisTaps (height, density, 98.999);
+    const auto cols = axisTaps (width, density, 158.999);
+
+    // Columns come in runs that share a cell: per run the two cells, per column the two weights.
+    struct Run
+    {
+        int cell, first, end;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < width; ++x)
+        if (runs.empty() || runs.back().cell != cols[(size_t) x].index)
+            runs.push_back ({ cols[(size_t) x].index, x, x + 1 });
+        else
+            runs.back().end = x + 1;
+    std::vector<float> wx0 ((size_t) width), wx1 ((size_t) width);
+    for (size_t x = 0; x < (size_t) width; ++x)
+    {
+        wx0[x] = (float) (256 - cols[x].frac);
+        wx1[x] = (float) cols[x].frac;
+    }
+
+    // Each device row first mixes its two glow rows (with the scale to bytes folded in), then
+    // every pixel mixes two neighbouring cells of that mixed row.
+    std::vector<float> mixed ((size_t) kGlowW * 3);
     for (int y = 0; y < height; ++y)
     {
         const auto ry = rows[(size_t) y];
         const float* top = grid.data() + (size_t) ry.index * kGlowW * 3;
         const float* bottom = top + kGlowW * 3;
-        const float wy0 = (float) (256 - ry.frac), wy1 = (float) ry.frac;
-        for (int x = 0; x < width; ++x, out += 3)
+        const float wy0 = (float) (256 - ry.frac) * (255.0f / 65536.0f), wy1 = (float) ry.frac * (255.0f / 65536.0f);
+        for (size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] = top[i] * wy0 + bottom[i] * wy1;
+
+        std::uint8_t* line = pixels.data() + (size_t) y * (size_t) width * 3;
+        for (const auto& run : runs)
         {
-            const auto cx = cols[(size_t) x];
-            const float wx0 = (float) (256 - cx.frac), wx1 = (float) cx.frac;
-            const float* t0 = top + cx.index * 3;
-            const float* b0 = bottom + cx.index * 3;
-            for (int c = 0; c < 3; ++c)
+            const float* m = mixed.data() + run.cell * 3;
+            const float r0 = m[0], g0 = m[1], b0 = m[2], r1 = m[3], g1 = m[4], b1 = m[5];
+            for (int x = run.first; x < run.end; ++x)
             {
-                float v = ((t0[c] * wx0 + t0[c + 3] * wx1) * wy0 + (b0[c] * wx0 + b0[c + 3] * wx1) * wy1)
-                              * (255.0f / 65536.0f)
-                          + 0.5f;
-                out[c] = (std::uint8_t) std::clamp ((int) v, 0, 255);
+                const float a = wx0[(size_t) x], b = wx1[(size_t) x];
+                std::uint8_t* out = line + (size_t) x * 3;
+                out[0] = toByte (r0 * a + r1 * b + 0.5f);
+                out[1] = toByte (g0 * a + g1 * b + 0.5f);
+                out[2] = toByte (b0 * a + b1 * b + 0.5f);
             }
         }
     }

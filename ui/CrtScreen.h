@@ -75,6 +75,10 @@ public:
     bool ecoOn() const;
     juce::String engineKey() const;
 
+    /** Takes the background workers' finished runs and shows them (the frame timer, each tick
+        while the screen is showing). */
+    void showWorkerOutcomes();
+
     /** Shows a short message box for some seconds. */
     void toast (const juce::String& text, bool error, double seconds);
 
@@ -183,8 +187,7 @@ public:
 private:
     void timerCallback() override;
 
-    // Frame timer (CrtScreen.cpp / CrtWorkers.cpp).
-    void showWorkerOutcomes();
+    // Frame timer (CrtScreen.cpp).
     void adjustFrameRate (double now);
 
     // Render pass steps (CrtRender.cpp).

@@ -4,8 +4,14 @@
 
 namespace vd::crt
 {
-void resumeLargeDownload (vd::LargeDownload&)
+void resumeLargeDownload (vd::LargeDownload& download)
 {
-    // The downloader has no partial-file state yet, so there is nothing to resume.
+    if (! vd::LargeDownload::partialExists() || download.isThreadRunning())
+        return;
+    if (juce::SystemStats::getEnvironmentVariable ("VD_SNAP_WINDOW", {}).isNotEmpty())
+        return;
+    // Looked at again right before starting: another window may have started it meanwhile.
+    if (! download.isThreadRunning())
+        download.start();
 }
 } // namespace vd::crt

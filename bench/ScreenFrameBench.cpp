@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+#include "core/PluginProcessor.h"
+#include "ui/CrtScreen.h"
+
+// One whole frame of the screen: the render pass (job state, canvas, chrome) and the CRT composite
+// (glow rebuilt every second frame, per-pixel blend), as the frame timer runs it.
+namespace
+{
+struct ScreenRig
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::TemporaryFile home { "vd_bench_home" };
+    std::unique_ptr<VardelloProcessor> processor;
+    std::unique_ptr<CrtScreen> screen;
+
+    ScreenRig()
+    {
+        home.getFile().createDirectory();
+        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        ::setenv ("VD_EGG", "2d", 1);
+        ::unsetenv ("VD_ECO");
+        processor = std::make_unique<VardelloProcessor>();
+        screen = std::make_unique<CrtScreen> (*processor);
+    }
+    ~ScreenRig()
+    {
+        screen.reset();
+        processor.reset();
+        home.getFile().deleteRecursively();
+    }
+};
+
+ScreenRig& rig()
+{
+    static ScreenRig r;
+    return r;
+}
+
+void wholeFrame (benchmark::State& state)
+{
+    auto& s = *rig().screen;
+    s.setUiInt ("pixels", (int) state.range (0));
+    s.setUiInt ("crt", (int) state.range (1));
+    s.renderNow();
+    for (auto _ : state)
+    {
+        s.renderNow();
+        benchmark::DoNotOptimize (s.frameImage);
+    }
+}
+} // namespace
+
+// Arguments: density, CRT strength (0 STRONG, 1 LIGHT, 2 OFF).
+BENCHMARK (wholeFrame)->Args ({ 3, 0 })->Args ({ 4, 0 })->Args ({ 3, 1 })->Args ({ 3, 2 })->Unit (benchmark::kMillisecond);

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+#include "core/PluginProcessor.h"
+#include "tests/ScreenTestHelpers.h"
+#include "tests/TestHelpers.h"
+#include "ui/PluginEditor.h"
+
+namespace
+{
+juce::File standaloneApp()
+{
+    auto artefacts = vdtest::binaryDir().getChildFile ("Vardello_artefacts");
+    for (auto config : { "Release", "RelWithDebInfo", "Debug", "MinSizeRel", "" })
+    {
+        auto app = artefacts.getChildFile (config).getChildFile ("Standalone/Vardello");
+        if (app.existsAsFile())
+            return app;
+    }
+    return {};
+}
+
+/** Runs a command to its end and gives its standard output; empty on failure. */
+juce::String run (const juce::StringArray& command, int timeoutMs = 30000)
+{
+    juce::ChildProcess p;
+    if (! p.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+    auto out = p.readAllProcessOutput();
+    if (! p.waitForProcessToFinish (timeoutMs) || p.getExitCode() != 0)
+        return {};
+    return out;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+// The stand-alone application, opened as a user opens it, shows in its window the frame that the
+// screen renders for the same settings.
+TEST (StandaloneWindow, ShowsTheRenderedFrame)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under xvfb-run)";
+    auto app = standaloneApp();
+    ASSERT_TRUE (app.existsAsFile()) << "the stand-alone application is not built";
+
+    vdtest::ScreenSandbox sandbox;
+    vdtest::ScopedEnvVar snap ("VD_SNAP_WINDOW", "1");
+    auto dir = sandbox.folder.getFile();
+
+    juce::ChildProcess standalone;
+    ASSERT_TRUE (standalone.start (juce::StringArray { app.getFullPathName() }, 0));
+    auto window = run ({ "timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vardello$" })
+                      .trim()
+                      .upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (window.isNotEmpty()) << "no Vardello window appeared";
+
+    // Let it run its frame timer for a while, the mouse away from the window.
+    run ({ "xdotool", "mousemove", "0", "0" });
+    vdtest::pumpUntil ([] { return false; }, 1500);
+    auto shot = dir.getChildFile ("window.png");
+    ASSERT_TRUE (run ({ "import", "-window", window, shot.getFullPathName() }).isEmpty() && shot.existsAsFile());
+    standalone.kill();
+
+    // The same frame rendered here, at the same size and settings.
+    VardelloProcessor p;
+    VardelloEditor editor (p);
+    editor.screen.renderNow();
+    auto expected = dir.getChildFile ("expected.png");
+    ASSERT_TRUE (writePng (editor.screen.createComponentSnapshot (editor.screen.getLocalBounds()), expected));
+
+    juce::ChildProcess compare;
+    auto script = vdtest::sourceDir().getChildFile ("tests/tools/window_compare.py");
+    ASSERT_TRUE (compare.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), shot.getFullPathName(),
+                                                    expected.getFullPathName() }));
+    auto report = compare.readAllProcessOutput();
+    compare.waitForProcessToFinish (120000);
+    EXPECT_EQ (compare.getExitCode(), 0u) << report;
+    std::cout << report;
+}
