@@ -20,7 +20,7 @@ struct LargeInCache
                     .getChildFile ("hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors")
                     .create()
                     .wasOk();
-    vdtest::ScopedEnv env { "HF_HOME", folder.getFile().getFullPathName().toRawUTF8() };
+    vdtest::ScopedEnvVar env { "HF_HOME", folder.getFile().getFullPathName().toRawUTF8() };
     ~LargeInCache() { folder.getFile().deleteRecursively(); }
 };
 } // namespace

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "setup/EngineSetup.h"
+#include "setup/LargeDownload.h"
+#include "setup/UpdateCheck.h"
 #include "ui/ChromeRules.h"
+#include "ui/CrtWorkerView.h"
 #include "ui/Palette.h"
 
 using namespace vd::chrome;
@@ -196,4 +200,31 @@ TEST (ChromeRules, DroppedFilesAndCursors)
                            CursorCase { 1, false, C::PointingHandCursor }, CursorCase { 103, false, C::PointingHandCursor },
                            CursorCase { 11, true, C::PointingHandCursor } })
         EXPECT_EQ (cursorFor (c.type, c.notes), c.cursor) << c.type;
+}
+
+TEST (ChromeRules, WorkerViewReadsStatesAndByteShare)
+{
+    vd::EngineSetup installer;
+    vd::LargeDownload large;
+    vd::UpdateCheck update;
+    struct Case
+    {
+        juce::int64 done, total;
+        double fraction;
+    };
+    for (const auto& c : { Case { 0, 0, 0.0 }, Case { 5, 0, 0.0 }, Case { 250, 1000, 0.25 }, Case { 2000, 1000, 1.0 } })
+    {
+        large.bytesDone = c.done;
+        large.bytesTotal = c.total;
+        EXPECT_DOUBLE_EQ (vd::crt::readWorkers (installer, large, update).largeFraction, c.fraction) << c.done << "/" << c.total;
+    }
+    large.state = vd::LargeDownload::verifying;
+    installer.state = 3;
+    installer.progress = 0.4;
+    const auto v = vd::crt::readWorkers (installer, large, update);
+    EXPECT_TRUE (v.largeChecking);
+    EXPECT_FALSE (v.largeRunning);
+    EXPECT_FALSE (v.installerRunning);
+    EXPECT_EQ (v.installerState, 3);
+    EXPECT_DOUBLE_EQ (v.installerProgress, 0.4);
 }

@@ -18,8 +18,8 @@ namespace vdtest
 struct ChromeScreen
 {
     ScreenSandbox sandbox;
-    ScopedEnv font { "VD_FONT", "px" };
-    ScopedEnv text;
+    ScopedEnvVar font { "VD_FONT", "px" };
+    ScopedEnvVar text;
     VardelloProcessor p;
     CrtScreen screen { p };
 

@@ -1,9 +1,13 @@
 #include "ui/CrtScreen.h"
 
-// The LARGE model counts as installed when its weights are in the engine's model cache. The
-// downloader's own folder is asked here too once it reports an installed model.
+#include "setup/LargeDownload.h"
+
+// The LARGE model counts as installed when the downloader's folder holds it, or when its weights
+// are in the engine's model cache.
 bool CrtScreen::largeInstalled() const
 {
+    if (vd::LargeDownload::installed())
+        return true;
     auto hfHome = juce::SystemStats::getEnvironmentVariable ("HF_HOME", {});
     auto root = hfHome.isNotEmpty() ? juce::File (hfHome)
                                     : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache/huggingface");

@@ -5,19 +5,22 @@
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
 
-// The installer and the LARGE download report only whether their threads run for now; their
-// states, progress and byte counts are read here once they publish them.
 namespace vd::crt
 {
 WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownload& large, const vd::UpdateCheck& update)
 {
     WorkerView v;
     v.largeRunning = large.isThreadRunning();
+    v.largeChecking = large.state.load() == vd::LargeDownload::verifying;
+    const auto total = large.bytesTotal.load();
+    v.largeFraction = total < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) large.bytesDone.load() / (double) total);
     v.installerRunning = installer.isThreadRunning();
+    v.installerState = installer.state.load();
+    v.installerProgress = installer.progress.load();
     v.engineReady = EngineJob::isInstalled() && EngineJob::hasModels();
     v.updateVersion = update.available().first;
     return v;
 }
 
-bool largeDiskMissing() { return false; }
+bool largeDiskMissing() { return vd::LargeDownload::onMissingDisk(); }
 } // namespace vd::crt
