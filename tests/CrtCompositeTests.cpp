@@ -61,8 +61,8 @@ struct Buffers
 // at every CRT strength and at the densities that change the sampling and the scan lines.
 TEST (CrtComposite, MatchesIndependentReference)
 {
-    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vd_crt_reference");
-    dir.deleteRecursively();
+    juce::TemporaryFile folder ("vd_crt_reference");
+    auto dir = folder.getFile();
     ASSERT_TRUE (dir.createDirectory().wasOk());
 
     juce::var frames, overlays;

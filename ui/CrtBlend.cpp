@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/CrtGlow.h"
+
 namespace vd::crt
 {
 BlendParams blendParams (int level, double now)
@@ -56,7 +58,7 @@ inline i16 mulHigh (i16 a, i16 b) { return (i16) (((std::int32_t) a * (std::int3
     Every step is the blend formula rewritten to stay within 16 bits, exactly:
     (s (v - Y)) >> 8 = ((v - Y) 4 x s 64) >> 16, (c u) >> 8 = (u 4 x c 64) >> 16, and for x <= 65025
     x / 255 = (x + 1 + (x >> 8)) >> 8. The result replaces v. */
-void blendChannelRow (i16* __restrict v, const i16* __restrict y, const i16* __restrict g, int n, i16 c64,
+void blendChannelRow (i16* __restrict v, const i16* __restrict y, const std::uint8_t* __restrict g, int n, i16 c64,
                       i16 sat64, u16 bright)
 {
     for (int i = 0; i < n; ++i)
@@ -64,7 +66,7 @@ void blendChannelRow (i16* __restrict v, const i16* __restrict y, const i16* __r
         i16 s = mulHigh ((i16) ((v[i] - y[i]) * 4), sat64);
         i16 t = mulHigh ((i16) ((y[i] + s - 128) * 4), c64);
         t = t < -128 ? (i16) -128 : (t > 127 ? (i16) 127 : t);
-        u16 x = (u16) ((u16) (255 - g[i]) * (u16) (127 - t));
+        u16 x = (u16) ((u16) (255 - (i16) g[i]) * (u16) (127 - t));
         u16 q = (u16) ((u16) (x + 1 + (x >> 8)) >> 8);
         u16 out = (u16) ((u16) ((u16) (255 - q) * bright) >> 8);
         v[i] = (i16) (out > 255 ? 255 : out);
@@ -75,10 +77,9 @@ void blendChannelRow (i16* __restrict v, const i16* __restrict y, const i16* __r
 void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
 {
     const int n = src.width;
-    std::vector<i16> scratch ((size_t) n * 7);
+    std::vector<i16> scratch ((size_t) n * 4);
     i16* ch[3] = { scratch.data(), scratch.data() + n, scratch.data() + 2 * n };
-    i16* gl[3] = { scratch.data() + 3 * n, scratch.data() + 4 * n, scratch.data() + 5 * n };
-    i16* luma = scratch.data() + 6 * n;
+    i16* luma = scratch.data() + 3 * n;
     const auto c64 = (i16) (params.contrast * 64), sat64 = (i16) (params.saturation * 64);
     const auto bright = (u16) params.brightness;
     jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
@@ -86,7 +87,6 @@ void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const Pi
     for (int y = 0; y < src.height; ++y)
     {
         const std::uint32_t* in = src.row (y);
-        const std::uint8_t* g = glow + (size_t) y * (size_t) n * 3;
         for (int x = 0; x < n; ++x)
         {
             const std::uint32_t p = in[x];
@@ -95,15 +95,9 @@ void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const Pi
             ch[2][x] = (i16) (p & 0xff);
         }
         for (int x = 0; x < n; ++x)
-        {
-            gl[0][x] = g[3 * x];
-            gl[1][x] = g[3 * x + 1];
-            gl[2][x] = g[3 * x + 2];
-        }
-        for (int x = 0; x < n; ++x)
             luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
         for (int k = 0; k < 3; ++k)
-            blendChannelRow (ch[k], luma, gl[k], n, c64, sat64, bright);
+            blendChannelRow (ch[k], luma, glow + glowIndex (0, y, k, n), n, c64, sat64, bright);
         std::uint32_t* out = dst.row (y);
         for (int x = 0; x < n; ++x)
             out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
@@ -143,7 +137,9 @@ void merge3D (const Merge3D& m, int level, const BlendParams& p, const std::uint
             }
             int gx = std::clamp ((int) (m.placeX + fx), 0, canvasW - 1);
             int gy = std::clamp ((int) (m.placeY + fy), 0, canvasH - 1);
-            dstRow[col] = blendPixel (opaque (s[0], s[1], s[2]), glow + ((size_t) gy * (size_t) canvasW + (size_t) gx) * 3, p);
+            const std::uint8_t g[3] = { glow[glowIndex (gx, gy, 0, canvasW)], glow[glowIndex (gx, gy, 1, canvasW)],
+                                        glow[glowIndex (gx, gy, 2, canvasW)] };
+            dstRow[col] = blendPixel (opaque (s[0], s[1], s[2]), g, p);
         }
     }
 }

@@ -22,7 +22,7 @@ BlendParams blendParams (int level, double now);
 /** One channel v of a pixel with luma y and glow byte g. */
 int blendChannel (int v, int y, int g, const BlendParams& p);
 
-/** One opaque output pixel from a canvas pixel and its three glow bytes. */
+/** One opaque output pixel from a canvas pixel and its three glow bytes (R, G, B). */
 std::uint32_t blendPixel (std::uint32_t src, const std::uint8_t* glow, const BlendParams& p);
 
 /** The per-pixel blend of a whole frame. */
@@ -31,7 +31,7 @@ class FrameBlender
 public:
     explicit FrameBlender (const BlendParams& p) : params (p) {}
 
-    /** src and dst have the same size; glow holds 3 bytes per pixel, row-major. */
+    /** src and dst have the same size; glow is laid out as glowIndex says. */
     void run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const;
 
 private:

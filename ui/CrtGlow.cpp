@@ -106,26 +106,17 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     const auto rows = axisTaps (height, density, 98.999);
     const auto cols = axisTaps (width, density, 158.999);
 
-    // Columns come in runs that share a cell: per run the two cells, per column the two weights.
-    struct Run
-    {
-        int cell, first, end;
-    };
-    std::vector<Run> runs;
-    for (int x = 0; x < width; ++x)
-        if (runs.empty() || runs.back().cell != cols[(size_t) x].index)
-            runs.push_back ({ cols[(size_t) x].index, x, x + 1 });
-        else
-            runs.back().end = x + 1;
     std::vector<float> wx0 ((size_t) width), wx1 ((size_t) width);
+    std::vector<int> cell ((size_t) width);
     for (size_t x = 0; x < (size_t) width; ++x)
     {
         wx0[x] = (float) (256 - cols[x].frac);
         wx1[x] = (float) cols[x].frac;
+        cell[x] = cols[x].index;
     }
 
-    // Each device row first mixes its two glow rows (with the scale to bytes folded in), then
-    // every pixel mixes two neighbouring cells of that mixed row.
+    // Each device row first mixes its two glow rows into one plane per channel (with the scale
+    // to bytes folded in), then every pixel mixes two neighbouring cells of its plane.
     std::vector<float> mixed ((size_t) kGlowW * 3);
     for (int y = 0; y < height; ++y)
     {
@@ -133,22 +124,16 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
         const float* top = grid.data() + (size_t) ry.index * kGlowW * 3;
         const float* bottom = top + kGlowW * 3;
         const float wy0 = (float) (256 - ry.frac) * (255.0f / 65536.0f), wy1 = (float) ry.frac * (255.0f / 65536.0f);
-        for (size_t i = 0; i < mixed.size(); ++i)
-            mixed[i] = top[i] * wy0 + bottom[i] * wy1;
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < kGlowW; ++i)
+                mixed[(size_t) (c * kGlowW + i)] = top[i * 3 + c] * wy0 + bottom[i * 3 + c] * wy1;
 
-        std::uint8_t* line = pixels.data() + (size_t) y * (size_t) width * 3;
-        for (const auto& run : runs)
+        for (int c = 0; c < 3; ++c)
         {
-            const float* m = mixed.data() + run.cell * 3;
-            const float r0 = m[0], g0 = m[1], b0 = m[2], r1 = m[3], g1 = m[4], b1 = m[5];
-            for (int x = run.first; x < run.end; ++x)
-            {
-                const float a = wx0[(size_t) x], b = wx1[(size_t) x];
-                std::uint8_t* out = line + (size_t) x * 3;
-                out[0] = toByte (r0 * a + r1 * b + 0.5f);
-                out[1] = toByte (g0 * a + g1 * b + 0.5f);
-                out[2] = toByte (b0 * a + b1 * b + 0.5f);
-            }
+            const float* m = mixed.data() + c * kGlowW;
+            std::uint8_t* plane = pixels.data() + glowIndex (0, y, c, width);
+            for (size_t x = 0; x < (size_t) width; ++x)
+                plane[x] = toByte (m[cell[x]] * wx0[x] + m[cell[x] + 1] * wx1[x] + 0.5f);
         }
     }
 }

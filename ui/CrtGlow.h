@@ -28,6 +28,14 @@ void blurGlow (std::vector<float>& grid, std::vector<float>& scratch);
 /** Brightens (x 1.5), saturates (x 1.3 around the Rec. 709 luma), clamps and scales by strength. */
 void toneGlow (std::vector<float>& grid, float strength);
 
+/** Where the glow byte of channel c (0 R, 1 G, 2 B) of device pixel (x, y) lies: 3 bytes per
+    pixel, row-major, each row holding its R bytes, then its G bytes, then its B bytes (planes per
+    row keep the per-pixel blend's loads contiguous). */
+inline size_t glowIndex (int x, int y, int c, int width)
+{
+    return ((size_t) y * 3 + (size_t) c) * (size_t) width + (size_t) x;
+}
+
 /** Resamples the grid to width x height device pixels, 3 bytes each (resized to fit). */
 void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
                    std::vector<std::uint8_t>& pixels);

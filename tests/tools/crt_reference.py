@@ -159,7 +159,8 @@ def main():
         if level == 2:
             compare(label + " frame", frame, canvas, 0, problems)
             continue
-        cpp_glow = np.fromfile(folder / case["glow"], dtype=np.uint8).reshape(h, w, 3)
+        # Each row holds its R bytes, then its G bytes, then its B bytes.
+        cpp_glow = np.fromfile(folder / case["glow"], dtype=np.uint8).reshape(h, 3, w).transpose(0, 2, 1)
         glow = glow_bytes(canvas[..., 1:], d, level)
         compare(label + " glow", cpp_glow, glow, 1, problems)
         # The blend is integer arithmetic: with the same glow bytes it must match exactly.
