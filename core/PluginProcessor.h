@@ -69,7 +69,6 @@ public:
     juce::String writeMidiFile (const juce::File& file) const;
 
     // Preview. Only the float callback is ours; the double one keeps the framework's.
-    using juce::AudioProcessor::processBlock;
     void rebuildPlayback();
 
     //==============================================================================================

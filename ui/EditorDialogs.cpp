@@ -8,9 +8,3 @@ void VardelloEditor::showBpmDialog (bool) {}
 void VardelloEditor::showEngineHelp() {}
 
 void VardelloEditor::showLargeModel() {}
-
-void VardelloEditor::chooseSample() {}
-
-void VardelloEditor::loadFile (const juce::File&) {}
-
-void VardelloEditor::saveMidi() {}
