@@ -29,25 +29,9 @@ struct Recorder : vd::roll::Sink
     std::vector<Rect> rects;
 };
 
-vd::ShapedNote note (int pitch, double start, double end, int family)
-{
-    vd::ShapedNote n;
-    n.pitch = pitch;
-    n.start = start;
-    n.end = end;
-    n.family = family;
-    return n;
-}
+vd::ShapedNote note (int pitch, double start, double end, int family) { return { pitch, start, end, 100, family, {} }; }
 
-vd::Grid grid (double bpm, double downbeat, int beatsPerBar, bool found)
-{
-    vd::Grid g;
-    g.bpm = bpm;
-    g.downbeat = downbeat;
-    g.beatsPerBar = beatsPerBar;
-    g.found = found;
-    return g;
-}
+vd::Grid grid (double bpm, double downbeat, int beatsPerBar, bool found) { return { bpm, downbeat, beatsPerBar, found, true }; }
 
 Recorder lay (const std::vector<vd::ShapedNote>& notes, int lo, int hi, double seconds, vd::Grid g, bool playing = false,
               double position = 0.0, int density = 2)
