@@ -20,19 +20,6 @@ if(SYSTEM_PYTHON)
         ENVIRONMENT "VARDELLO_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endif()
 
-# The stand-alone window in a private virtual display, driven with xdotool; screenshots are kept in
-# gui-artefacts of the build tree.
-find_program(XVFB_EXE Xvfb)
-find_program(XDOTOOL_EXE xdotool)
-find_program(IMPORT_EXE import)
-find_program(CONVERT_EXE convert)
-if(SYSTEM_PYTHON AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE AND CONVERT_EXE AND TARGET Vardello_Standalone)
-    add_test(NAME standalone_window
-        COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/standalone_window.py"
-                "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts")
-    set_tests_properties(standalone_window PROPERTIES TIMEOUT 180 LABELS gui)
-endif()
-
 # Real hosts: the stand-alone application shows its window on an X display (its own Xvfb when
 # there is none), and lilv, an LV2 host library, reads the built bundle.
 if(UNIX AND NOT APPLE)
@@ -44,4 +31,17 @@ if(UNIX AND NOT APPLE)
         COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/lv2_bundle.sh"
                 "${CMAKE_BINARY_DIR}/Vardello_artefacts/$<CONFIG>/LV2")
     set_tests_properties(host_standalone_window host_lv2_bundle PROPERTIES TIMEOUT 120)
+endif()
+
+# The stand-alone window in a private virtual display, driven with xdotool; screenshots are kept in
+# gui-artefacts of the build tree.
+find_program(XVFB_EXE Xvfb)
+find_program(XDOTOOL_EXE xdotool)
+find_program(IMPORT_EXE import)
+find_program(CONVERT_EXE convert)
+if(SYSTEM_PYTHON AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE AND CONVERT_EXE AND TARGET Vardello_Standalone)
+    add_test(NAME standalone_window
+        COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/standalone_window.py"
+                "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts")
+    set_tests_properties(standalone_window PROPERTIES TIMEOUT 180 LABELS gui)
 endif()

@@ -68,7 +68,7 @@ public:
     juce::MidiFile buildMidiFile (const std::string& instrument, bool oneTrack) const;
     juce::String writeMidiFile (const juce::File& file) const;
 
-    // Preview. Only the float callback is ours; the double one keeps the framework's.
+    // Preview.
     void rebuildPlayback();
 
     //==============================================================================================

@@ -36,7 +36,7 @@ protected:
     juce::File support = tmp / "support folder";
     juce::File remote = tmp / "remote";
     juce::File uvLog = tmp / "uv-log.jsonl";
-    ScopedEnv env;
+    EnvOverrides env;
     vd::EngineSetup::Options options;
     juce::int64 freeSpace = 1000000000000;
     static constexpr juce::int64 mediumPartSize = 40000;

@@ -118,7 +118,7 @@ TEST (LargeDownloadPaths, BaseUrlAndFolderFollowTheEnvironment)
         { "http://127.0.0.1:9/large", "http://127.0.0.1:9/large/" },
         { "http://127.0.0.1:9/large///", "http://127.0.0.1:9/large/" },
     };
-    vdtest::ScopedEnv env;
+    vdtest::EnvOverrides env;
     for (auto& c : cases)
     {
         env.set ("VD_LARGE_URL", c.value);

@@ -25,7 +25,7 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder() { dir.deleteRecursively(); }
 
-ScopedEnv::~ScopedEnv()
+EnvOverrides::~EnvOverrides()
 {
     for (auto it = saved.rbegin(); it != saved.rend(); ++it)
     {
@@ -36,14 +36,14 @@ ScopedEnv::~ScopedEnv()
     }
 }
 
-void ScopedEnv::set (const char* name, const juce::String& value)
+void EnvOverrides::set (const char* name, const juce::String& value)
 {
     auto* old = std::getenv (name);
     saved.emplace_back (name, old ? std::make_unique<std::string> (old) : nullptr);
     ::setenv (name, value.toRawUTF8(), 1);
 }
 
-void ScopedEnv::unset (const char* name)
+void EnvOverrides::unset (const char* name)
 {
     auto* old = std::getenv (name);
     saved.emplace_back (name, old ? std::make_unique<std::string> (old) : nullptr);

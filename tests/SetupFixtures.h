@@ -26,11 +26,11 @@ private:
 };
 
 /** Sets (or, with a null value, unsets) environment variables and restores them at the end. */
-class ScopedEnv
+class EnvOverrides
 {
 public:
-    ScopedEnv() = default;
-    ~ScopedEnv();
+    EnvOverrides() = default;
+    ~EnvOverrides();
     void set (const char* name, const juce::String& value);
     void unset (const char* name);
 

@@ -64,6 +64,18 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
                       .upToFirstOccurrenceOf ("\n", false, false);
     ASSERT_TRUE (window.isNotEmpty()) << "no Vardello window appeared";
 
+    // With no engine in the support folder the engine dialog opens over the window 400 ms after it;
+    // "Later" (Escape) closes it.
+    auto dialog = run ({ "timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Install the engine" })
+                      .trim()
+                      .upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (dialog.isNotEmpty()) << "the engine dialog did not open";
+    run ({ "xdotool", "windowfocus", "--sync", dialog, "key", "Escape" });
+    vdtest::pumpUntil ([&] { return run ({ "xdotool", "search", "--onlyvisible", "--name", "^Install the engine" })
+                                        .trim()
+                                        .isEmpty(); },
+                       5000);
+
     // Let it run its frame timer for a while, the mouse away from the window.
     run ({ "xdotool", "mousemove", "0", "0" });
     vdtest::pumpUntil ([] { return false; }, 1500);

@@ -85,7 +85,8 @@ void CrtScreen::drawFrame (double t, const Phase& phase)
     canvas.fill (7, 153, 306, 1, frame);
     canvas.fill (6, 23, 1, 130, frame);
     canvas.fill (313, 23, 1, 130, frame);
-    // The settings page is drawn here once it exists.
+    if (settingsOpen)
+        drawSettings (178, 24, 132, 128);
 
     drawButtonBar (t, phase, workers);
     drawStatus (phase, workers);

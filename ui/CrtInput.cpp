@@ -101,8 +101,39 @@ void CrtScreen::mouseDown (const juce::MouseEvent& e)
         applyKnob (q);
         return;
     }
+    if (hit.kind == 3)
+    {
+        pressRow (index, hit, q);
+        return;
+    }
     if (hit.kind == 0)
         pressButton (hit.type, q);
+}
+
+void CrtScreen::pressRow (int index, const Hit& hit, juce::Point<float> q)
+{
+    namespace rows = vd::settings;
+    const int row = hit.type - rows::hitBase;
+    selectedRow = row;
+    if (row == rows::tempoRow || row == rows::versionRow)
+    {
+        stepRow (row, +1);
+        return;
+    }
+    if (q.x >= hit.at)
+        stepRow (row, q.x < hit.at + hit.span / 2 ? -1 : +1);
+    // Every parameter row but GRID also follows a drag, as one gesture from press to release.
+    if (! rows::isParameterRow (row) || row == 7)
+        return;
+    auto* p = param (rows::kRowParam[(size_t) (row - rows::firstParamRow)]);
+    if (p == nullptr)
+        return;
+    dragHit = index;
+    dragControl = hit;
+    dragParam = p;
+    rowDragX = q.x;
+    rowDragValue = p->getValue();
+    p->beginChangeGesture();
 }
 
 void CrtScreen::pressButton (int type, juce::Point<float> q)
@@ -195,6 +226,16 @@ void CrtScreen::mouseDrag (const juce::MouseEvent& e)
     mousePos = q;
     if (dragParam != nullptr && (dragControl.kind == 1 || dragControl.kind == 2))
         applyKnob (q);
+    else if (dragParam != nullptr && dragControl.kind == 3)
+    {
+        const float dx = q.x - rowDragX;
+        if (std::abs (dx) > 2.0f)
+        {
+            const float v = juce::jlimit (0.0f, 1.0f, rowDragValue + dx / 120.0f);
+            dragParam->setValue (v);
+            dragParam->sendValueChangedMessageToListeners (v);
+        }
+    }
     else if (vd::drag::dragMayStart (pressed, dragStarted, ! shaped.empty(), processor.transcribing,
                                      e.getDistanceFromDragStart()))
         startMidiDrag();
@@ -218,6 +259,13 @@ void CrtScreen::mouseDoubleClick (const juce::MouseEvent& e)
     const auto* hit = hitAt (logicalPosition (e.position));
     if (hit == nullptr)
         return;
+    const int row = hit->type - vd::settings::hitBase;
+    if (hit->kind == 3 && row != vd::settings::tempoRow && row != vd::settings::versionRow)
+    {
+        if (pressPos.x < hit->at) // on the row's name
+            resetRow (row);
+        return;
+    }
     if (auto* id = knobParameter (hit->type))
         if (auto* p = param (id))
             setParam (id, p->getDefaultValue());
@@ -231,6 +279,13 @@ void CrtScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     const float d = vd::chrome::wheelDirection (wheel);
     if (d == 0.0f)
         return;
+    if (hit->kind == 3)
+    {
+        const int row = hit->type - vd::settings::hitBase;
+        if (row != vd::settings::tempoRow && row != vd::settings::versionRow)
+            stepRow (row, d > 0.0f ? +1 : -1);
+        return;
+    }
     if (auto* id = knobParameter (hit->type))
         if (auto* p = param (id))
             setParam (id, vd::chrome::wheelStep (p->getValue(), d));

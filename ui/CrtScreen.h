@@ -15,6 +15,7 @@
 #include "ui/CrtWorkerView.h"
 #include "ui/GlobalPrefs.h"
 #include "ui/PixelCanvas.h"
+#include "ui/SettingsRows.h"
 
 class VardelloProcessor;
 namespace juce
@@ -74,6 +75,15 @@ public:
     bool want3D() const;
     bool ecoOn() const;
     juce::String engineKey() const;
+    // Settings page (CrtSettingsPage.cpp) and the rest of its accessors (CrtUiSettings.cpp).
+    void setEco (bool on);
+    static const char* rowName (int row);
+    void drawSettings (float x, float y, float w, float h);
+    void stepRow (int row, int direction);
+    void resetRow (int row);
+    vd::settings::Values settingsValues() const;
+    void applySettingsChange (const vd::settings::Change& change);
+    // End of the settings page's block.
 
     /** Takes the background workers' finished runs and shows them (the frame timer, each tick
         while the screen is showing). */
@@ -213,6 +223,7 @@ private:
     void applyKnob (juce::Point<float> logical);
     void endPressGesture();
     void pressButton (int type, juce::Point<float> logical);
+    void pressRow (int index, const Hit& hit, juce::Point<float> logical);
     // ---
 
     // CRT composite (CrtPaint.cpp).

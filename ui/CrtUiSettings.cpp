@@ -3,13 +3,11 @@
 #include "core/EngineJob.h"
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
+#include "setup/LargeDownload.h"
 #include "ui/CrtScreen.h"
 
 namespace
 {
-/** Eco mode is machine-wide: -1 until the support folder's "eco-mode.txt" has been read. */
-int ecoCache = -1;
-
 juce::String env (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); }
 } // namespace
 
@@ -21,6 +19,48 @@ std::optional<bool> ecoFromEnvironment()
     if (value.isEmpty())
         return std::nullopt;
     return value == "1";
+}
+
+bool EcoMode::on (std::optional<bool> forced, const juce::File& supportDir)
+{
+    if (forced)
+        return *forced;
+    if (cache.load() == -1)
+    {
+        auto file = fileIn (supportDir);
+        auto text = file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
+        cache = text == "1" ? 1 : 0;
+    }
+    return cache.load() == 1;
+}
+
+void EcoMode::set (bool enabled, const juce::File& supportDir)
+{
+    cache = enabled ? 1 : 0;
+    supportDir.createDirectory();
+    fileIn (supportDir).replaceWithText (enabled ? "1" : "0", false, false, nullptr);
+}
+
+EcoMode& processEcoMode()
+{
+    static EcoMode mode;
+    return mode;
+}
+
+juce::File huggingFaceRoot (const juce::String& hfHome, const juce::File& home)
+{
+    if (hfHome.isNotEmpty())
+        return juce::File (hfHome);
+    return home.getChildFile (".cache/huggingface");
+}
+
+bool largeInHuggingFaceCache (const juce::File& root)
+{
+    auto snapshots = root.getChildFile ("hub/models--MuScriptor--muscriptor-large/snapshots");
+    for (const auto& entry : juce::RangedDirectoryIterator (snapshots, false, "*", juce::File::findDirectories))
+        if (entry.getFile().getChildFile ("model.safetensors").existsAsFile())
+            return true;
+    return false;
 }
 } // namespace vd::crt
 
@@ -45,15 +85,10 @@ int CrtScreen::paletteIndex() const
 
 bool CrtScreen::ecoOn() const
 {
-    if (auto forced = vd::crt::ecoFromEnvironment())
-        return *forced;
-    if (ecoCache == -1)
-    {
-        auto file = EngineJob::supportDir().getChildFile ("eco-mode.txt");
-        ecoCache = (file.existsAsFile() ? file.loadFileAsString().trim() : juce::String()) == "1" ? 1 : 0;
-    }
-    return ecoCache == 1;
+    return vd::crt::processEcoMode().on (vd::crt::ecoFromEnvironment(), EngineJob::supportDir());
 }
+
+void CrtScreen::setEco (bool on) { vd::crt::processEcoMode().set (on, EngineJob::supportDir()); }
 
 bool CrtScreen::want3D() const
 {

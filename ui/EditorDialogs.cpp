@@ -3,8 +3,4 @@
 // The dialogs and file choosers of the window. They open nothing yet: the window, the screen and
 // their actions are wired so each dialog only has to fill in its body here.
 
-void VardelloEditor::showBpmDialog (bool) {}
-
-void VardelloEditor::showEngineHelp() {}
-
 void VardelloEditor::showLargeModel() {}

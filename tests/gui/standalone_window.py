@@ -118,6 +118,17 @@ def main():
                     if time.time() > deadline or proc.poll() is not None:
                         raise RuntimeError("the stand-alone window did not open")
                     time.sleep(0.3)
+            # With an empty support folder the engine dialog opens by itself about 400 ms after the
+            # window; "Later" (Escape) closes it.
+            dialog, deadline = None, time.time() + 10
+            while dialog is None:
+                try:
+                    dialog = run("xdotool", "search", "--onlyvisible", "--name", "^Install the engine", env=env).split()[0]
+                except (subprocess.CalledProcessError, IndexError):
+                    if time.time() > deadline:
+                        raise RuntimeError("the engine dialog did not open")
+                    time.sleep(0.1)
+            run("xdotool", "windowfocus", "--sync", dialog, "key", "Escape", env=env)
             settle()
             idle = w.grab("1-idle")
             w.locate(idle)

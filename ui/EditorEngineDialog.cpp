@@ -1,0 +1,114 @@
+#include "ui/PluginEditor.h"
+
+#include "core/EngineJob.h"
+#include "core/PluginProcessor.h"
+#include "ui/EngineDialogText.h"
+#include "ui/EngineUninstall.h"
+
+// The engine dialog: install, progress or ready, and the uninstall behind the ready dialog. The
+// framework owns each message box; the answers hold a safe pointer to the editor.
+
+namespace ed = vd::enginedialog;
+
+namespace
+{
+using SafeEditor = juce::Component::SafePointer<VardelloEditor>;
+
+juce::MessageBoxIconType iconOf (ed::Icon icon)
+{
+    switch (icon)
+    {
+        case ed::Icon::warning: return juce::MessageBoxIconType::WarningIcon;
+        case ed::Icon::question: return juce::MessageBoxIconType::QuestionIcon;
+        case ed::Icon::info: break;
+    }
+    return juce::MessageBoxIconType::InfoIcon;
+}
+
+/** Result 1 for the first button (Return), 0 for the second (Escape). */
+void showBox (VardelloEditor& editor, const ed::DialogText& d, std::function<void (VardelloEditor&, int)> answer)
+{
+    SafeEditor safe (&editor);
+    auto options = juce::MessageBoxOptions()
+                       .withTitle (d.title)
+                       .withMessage (d.message)
+                       .withIconType (iconOf (d.icon))
+                       .withButton (d.first)
+                       .withButton (d.second)
+                       .withAssociatedComponent (&editor);
+    juce::AlertWindow::showAsync (options, [safe, answer] (int result)
+    {
+        if (safe != nullptr)
+            answer (*safe, result);
+    });
+}
+
+void warn (VardelloEditor& editor, const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vardello", text, "OK", &editor);
+}
+
+ed::InstallerSnapshot snapshot (vd::EngineSetup& setup)
+{
+    ed::InstallerSnapshot s;
+    s.threadRunning = setup.isThreadRunning();
+    s.state = setup.state.load();
+    s.step = setup.step.load();
+    s.progress = setup.progress.load();
+    s.bytesDone = setup.bytesDone.load();
+    s.bytesTotal = setup.bytesTotal.load();
+    s.errorText = setup.getErrorText();
+    s.started = vd::EngineSetup::started();
+    return s;
+}
+
+void uninstall (VardelloEditor& editor)
+{
+    const bool busy = editor.processorRef.transcribing || editor.largeDownload->isThreadRunning();
+    const auto support = EngineJob::supportDir();
+    switch (vd::uninstallEngine (support, busy))
+    {
+        case vd::UninstallResult::refused: warn (editor, ed::uninstallBusyText()); break;
+        case vd::UninstallResult::partial: warn (editor, ed::partialDeleteText (support)); break;
+        case vd::UninstallResult::nothingToDelete:
+        case vd::UninstallResult::deleted: break;
+    }
+}
+} // namespace
+
+void VardelloEditor::showEngineHelp()
+{
+    auto& setup = *engineSetup;
+    const auto state = snapshot (setup);
+    const auto support = EngineJob::supportDir();
+
+    switch (ed::chooseForm (state.threadRunning, EngineJob::isInstalled(), EngineJob::hasModels()))
+    {
+        case ed::Form::progress:
+            showBox (*this, ed::progressDialog (state), [] (VardelloEditor& e, int result)
+            {
+                if (result == 0)
+                    e.engineSetup->stop();
+            });
+            break;
+        case ed::Form::ready:
+            showBox (*this, ed::readyDialog (support), [] (VardelloEditor& e, int result)
+            {
+                if (result != 0)
+                    return;
+                showBox (e, ed::uninstallConfirmation(), [] (VardelloEditor& e2, int confirmed)
+                {
+                    if (confirmed == 1)
+                        uninstall (e2);
+                });
+            });
+            break;
+        case ed::Form::install:
+            showBox (*this, ed::installDialog (state, support), [] (VardelloEditor& e, int result)
+            {
+                if (ed::installAnswerStarts (result, e.engineSetup->isThreadRunning()))
+                    e.engineSetup->start();
+            });
+            break;
+    }
+}
