@@ -52,6 +52,13 @@ struct FilesWindow
         }
     }
 
+    /** Whether a box of the window's kind is open with that many buttons. */
+    static bool boxOpen (int buttons)
+    {
+        auto* box = openBox();
+        return box != nullptr && box->getName() == "Vardello" && box->getNumButtons() == buttons;
+    }
+
     /** Presses a button of the open box and waits until the box is gone. */
     static void answer (const juce::String& button)
     {
@@ -104,10 +111,7 @@ TEST (EditorFiles, TheForcedExtensionAsksBeforeReplacingAnotherFile)
     existing.replaceWithText ("keep me");
 
     w.editor->saveMidiTo (w.out.getChildFile ("song.txt"));
-    auto* box = FilesWindow::openBox();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Vardello");
-    EXPECT_EQ (box->getNumButtons(), 2);
+    ASSERT_TRUE (FilesWindow::boxOpen (2));
     EXPECT_EQ (existing.loadFileAsString(), "keep me");  // nothing written while it asks
     FilesWindow::answer ("Cancel");
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
@@ -132,19 +136,14 @@ TEST (EditorFiles, FailedSaveAndUnreadableSampleShowAWarning)
     auto blocker = w.out.getChildFile ("blocker");
     blocker.replaceWithText ("not a folder");
     w.editor->saveMidiTo (blocker.getChildFile ("song.mid"));
-    auto* box = FilesWindow::openBox();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Vardello");
-    EXPECT_EQ (box->getNumButtons(), 1);
+    ASSERT_TRUE (FilesWindow::boxOpen (1));
     FilesWindow::answer ("OK");
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
 
     auto broken = w.out.getChildFile ("broken.wav");
     broken.replaceWithText ("this is no audio");
     w.editor->loadFile (broken);
-    box = FilesWindow::openBox();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Vardello");
+    ASSERT_TRUE (FilesWindow::boxOpen (1));
     FilesWindow::answer ("OK");
 }
 
