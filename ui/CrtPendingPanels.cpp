@@ -6,7 +6,7 @@
 using namespace vd::palette;
 
 // Parts of the screen that other work fills in: the mascot's scene (a plain panel for now, with the
-// egg's resting place and the result roll once the result is shown) and the help box.
+// egg's resting place and the result roll once the result is shown).
 
 juce::Point<int> CrtScreen::drawScene (float x, float y, float w, float h, const Phase& phase, double)
 {
@@ -20,5 +20,3 @@ juce::Point<int> CrtScreen::drawScene (float x, float y, float w, float h, const
     }
     return { vd::chrome::nearest (eggX.value_or (128.0)), 74 };
 }
-
-void CrtScreen::drawHelp (double) {}
