@@ -47,6 +47,12 @@ if(SYSTEM_PYTHON AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE AND CONVERT_EXE AND
         COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/standalone_window.py"
                 "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts")
     set_tests_properties(standalone_window PROPERTIES TIMEOUT 180 LABELS gui)
+    # The main road: load, transcribe with the stand-in engine, the roll, save by a click on DRAG,
+    # the saved file read with mido.
+    add_test(NAME main_road_window
+        COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/main_road.py"
+                "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts/main-road")
+    set_tests_properties(main_road_window PROPERTIES TIMEOUT 400 LABELS gui)
 
     # The engine installed from the window against local fixture addresses, then a palette chosen on
     # the settings page: needs the test catalog, which only a build with test hooks reads.

@@ -118,6 +118,12 @@ public:
     void setParam (const juce::String& id, float normalised);
     /** TRANSCRIBE: starts a transcription or cancels the running one. */
     void transcribeClicked();
+    // --- result roll and MIDI drag (CrtRollDraw.cpp, CrtDrag.cpp)
+    /** Draws the result roll at the canvas offset; `fade` 0..1. Leaves the opacity at 1. */
+    void drawRoll (float fade);
+    /** Writes the MIDI files of the result and drags them out to the DAW; once per press. */
+    void startMidiDrag();
+    // ---
     /** Whether the LARGE model's weights are on this machine. */
     bool largeInstalled() const;
     // --------------------------------------------------------------------------------------------
