@@ -45,7 +45,8 @@ TEST (CrtSweep, FolderIsTheFirstAbsoluteOfTmpdirTempTmp)
 
 TEST (CrtSweep, DeletesOnlyOldEnginePiecesDirectlyInTheFolder)
 {
-    auto dir = vdtest::makeTempDir ("vd_sweep");
+    vdtest::TempDir dirDir { "vd_sweep" };
+    auto dir = dirDir.path();
     const juce::int64 now = juce::Time::currentTimeMillis();
 
     auto oldHead = piece (dir, "Vardello_head_4242.wav", now - 7 * hourMs);
@@ -67,8 +68,10 @@ TEST (CrtSweep, DeletesOnlyOldEnginePiecesDirectlyInTheFolder)
 
 TEST (CrtSweep, LinksAreJudgedByTheirTargetAndOnlyTheLinkGoes)
 {
-    auto dir = vdtest::makeTempDir ("vd_sweep_links");
-    auto elsewhere = vdtest::makeTempDir ("vd_sweep_target");
+    vdtest::TempDir dirDir { "vd_sweep_links" };
+    auto dir = dirDir.path();
+    vdtest::TempDir elsewhereDir { "vd_sweep_target" };
+    auto elsewhere = elsewhereDir.path();
     const juce::int64 now = juce::Time::currentTimeMillis();
 
     auto oldTarget = piece (elsewhere, "precious.wav", now - 9 * hourMs);
@@ -88,7 +91,8 @@ TEST (CrtSweep, LinksAreJudgedByTheirTargetAndOnlyTheLinkGoes)
 
 TEST (CrtSweep, AMissingFolderOrAFileInsteadDeletesNothing)
 {
-    auto dir = vdtest::makeTempDir ("vd_sweep_none");
+    vdtest::TempDir dirDir { "vd_sweep_none" };
+    auto dir = dirDir.path();
     const juce::int64 now = juce::Time::currentTimeMillis();
     EXPECT_EQ (vd::sweep::sweepOldPieces (dir.getChildFile ("absent"), now), 0);
     auto file = piece (dir, "Vardello_head_9.wav", now - 8 * hourMs);

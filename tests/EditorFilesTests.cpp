@@ -16,7 +16,8 @@ namespace
 struct FilesWindow
 {
     vdtest::ScreenSandbox sandbox;
-    juce::File out = vdtest::makeTempDir ("vd_save");
+    vdtest::TempDir outDir { "vd_save" };
+    juce::File out = outDir.path();
     VardelloProcessor p;
     std::unique_ptr<VardelloEditor> editor;
 

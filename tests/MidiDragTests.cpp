@@ -16,7 +16,8 @@ namespace
     (both on the grid, so shaping leaves their starts alone), and a folder for the drag files. */
 struct DragFixture
 {
-    juce::File folder = vdtest::makeTempDir ("vd_drag");
+    vdtest::TempDir folderDir { "vd_drag" };
+    juce::File folder = folderDir.path();
     VardelloProcessor p;
 
     DragFixture()

@@ -47,7 +47,8 @@ TEST (MidiFileNames, SavedFilesAlwaysEndInMid)
 
 TEST (MidiFileNames, TheCorrectedNameNeverReplacesAFileUnasked)
 {
-    auto dir = vdtest::makeTempDir ("vd_names");
+    vdtest::TempDir dirDir { "vd_names" };
+    auto dir = dirDir.path();
     dir.getChildFile ("song.mid").replaceWithText ("old");
     dir.getChildFile ("song.txt").replaceWithText ("text");
 

@@ -23,13 +23,14 @@ double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; 
 struct TranscribeScreen
 {
     vdtest::ScreenSandbox sandbox;
-    juce::File tmp = vdtest::makeTempDir ("vd_transcribe");
+    vdtest::TempDir tmpDir { "vd_transcribe" };
+    juce::File tmp = tmpDir.path();
     ScopedEnv tmpdir { "TMPDIR", tmp.getFullPathName().toStdString() };
     ScopedEnv temp { "TEMP", std::nullopt };
     ScopedEnv tmpVar { "TMP", std::nullopt };
     ScopedEnv python { "VD_PYTHON", std::nullopt };
     ScopedEnv engine { "VD_ENGINE", std::nullopt };
-    ScopedEnv hf { "HF_HOME", sandbox.folder.getFile().getChildFile ("hf").getFullPathName().toStdString() };
+    ScopedEnv hf { "HF_HOME", sandbox.folder.path().getChildFile ("hf").getFullPathName().toStdString() };
     VardelloProcessor p;
     CrtScreen screen { p };
     int loads = 0, engineDialogs = 0;
