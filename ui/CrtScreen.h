@@ -115,6 +115,11 @@ public:
     void transcribeClicked();
     /** Whether the LARGE model's weights are on this machine. */
     bool largeInstalled() const;
+    // --- 3D egg hand-over (CrtEgg3D.cpp)
+    /** The 3D branch of the egg: hands the pose to `egg3d`, takes its newest frame and draws it with
+        its reference point at (x, y); false (nothing drawn) while no frame has arrived. */
+    bool drawEgg3D (double x, double y, const vd::egg3d::Pose& pose, double t);
+    // ---
     // --------------------------------------------------------------------------------------------
 
     //==============================================================================================
