@@ -23,7 +23,7 @@ Egg3D::GlTally& Egg3D::glTally()
     return tally;
 }
 
-Egg3D::Egg3D()
+Egg3D::Egg3D (const char* fragment) : fragmentShader (fragment != nullptr ? fragment : vd::egg3d::fragmentShaderSource())
 {
     context.setRenderer (this);
     // The child only hosts the context: nothing of it is painted, so the render thread never needs
@@ -112,7 +112,7 @@ void Egg3D::buildProgram()
     ++tally.made;
     const bool ok = made->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vd::egg3d::vertexShaderSource()))
                     && made->addFragmentShader (
-                        juce::OpenGLHelpers::translateFragmentShaderToV3 (vd::egg3d::fragmentShaderSource()))
+                        juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader))
                     && made->link();
     if (! ok)
     {

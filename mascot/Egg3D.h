@@ -21,7 +21,8 @@
 class Egg3D : public juce::OpenGLRenderer
 {
 public:
-    Egg3D();
+    /** fragmentShader: the shader text to build (the egg's own when null; tests pass a broken one). */
+    explicit Egg3D (const char* fragmentShader = nullptr);
     ~Egg3D() override;
 
     void newOpenGLContextCreated() override;
@@ -70,6 +71,8 @@ public:
     std::atomic<bool> failed { false };
 
 private:
+    const char* fragmentShader;
+
     bool contextIsCurrent() const;
     void buildProgram();
     void freeGlObjects();

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "mascot/Egg3D.h"
+#include "mascot/Egg3DShader.h"
 #include "tests/TestHelpers.h"
 #include "tests/WindowTestHelpers.h"
 
@@ -253,4 +254,72 @@ TEST_F (Egg3DGL, RepeatedCreateAndDestroyFreesEveryGlObjectWithItsContextCurrent
     }
     EXPECT_EQ (tally.made - made0, tally.freed - freed0);
     EXPECT_EQ (tally.abandoned.load(), abandoned0);
+}
+
+TEST_F (Egg3DGL, AShaderThatDoesNotBuildRaisesTheFailedFlagAndPublishesNothing)
+{
+    Host host;
+    auto& tally = Egg3D::glTally();
+    const int made0 = tally.made, freed0 = tally.freed;
+    {
+        Egg3D renderer ("void main() { this is not a shader; }");
+        renderer.attach (host.window);
+        renderer.setPose (still(), 62, 76);
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return renderer.hasFailed(); }, 20000));
+        Image im;
+        int number = -1;
+        renderer.setPose (egg::poseBlock ({}, 1.0), 62, 76);
+        EXPECT_FALSE (vdtest::pumpUntil ([&] { return renderer.takeFrame (number, im.w, im.h, im.rgba); }, 300));
+        EXPECT_TRUE (renderer.hasFailed());
+    }
+    EXPECT_EQ (tally.made - made0, tally.freed - freed0);
+}
+
+namespace
+{
+/** Builds the egg's shaders on a context in two dialects: the text as written (GLSL 1.10, what a
+    legacy context such as macOS's default one compiles) and with a "#version 150" line the way the
+    framework translates it for a 3.2+ context. */
+struct DialectProbe : juce::OpenGLRenderer
+{
+    juce::OpenGLContext context;
+    std::atomic<int> done { 0 };
+    bool legacyOk = false, coreOk = false;
+    juce::String log, version;
+
+    void newOpenGLContextCreated() override
+    {
+        version = juce::String (juce::OpenGLShaderProgram::getLanguageVersion());
+        const auto build = [&] (const juce::String& vs, const juce::String& fs) {
+            juce::OpenGLShaderProgram p (context);
+            const bool ok = p.addVertexShader (vs) && p.addFragmentShader (fs) && p.link();
+            log << p.getLastError();
+            return ok;
+        };
+        legacyOk = build (egg::vertexShaderSource(), egg::fragmentShaderSource());
+        coreOk = build (juce::String ("#version 150\n") + juce::String (egg::vertexShaderSource()).replace ("attribute", "in"),
+                        juce::String ("#version 150\nout vec4 fragColor;\n")
+                            + juce::String (egg::fragmentShaderSource()).replace ("gl_FragColor", "fragColor"));
+        done = 1;
+    }
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+};
+} // namespace
+
+TEST_F (Egg3DGL, TheShaderBuildsAsGlsl110AndAsGlsl150)
+{
+    Host host;
+    juce::Component child;
+    host.window.addAndMakeVisible (child);
+    child.setBounds (0, 0, 2, 2);
+    DialectProbe probe;
+    probe.context.setRenderer (&probe);
+    probe.context.setComponentPaintingEnabled (false);
+    probe.context.attachTo (child);
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return probe.done.load() == 1; }, 20000));
+    probe.context.detach();
+    RecordProperty ("glsl", probe.version.toStdString());
+    EXPECT_TRUE (probe.legacyOk) << probe.log;
+    EXPECT_TRUE (probe.coreOk) << probe.log;
 }
