@@ -3,8 +3,6 @@
 // The dialogs and file choosers of the window. They open nothing yet: the window, the screen and
 // their actions are wired so each dialog only has to fill in its body here.
 
-void VardelloEditor::showLargeModel() {}
-
 void VardelloEditor::chooseSample() {}
 
 void VardelloEditor::loadFile (const juce::File&) {}
