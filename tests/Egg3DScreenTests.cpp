@@ -146,3 +146,16 @@ TEST (Egg3DScreen, BigPixelsAndTranslucentDrawingLeaveTheCompositeAlone)
     EXPECT_FALSE (screen.drew3d);
     screen.canvas.endFrame();
 }
+
+TEST (Egg3DScreen, NoHandOverWhileTheEggIsDrawnIn2D)
+{
+    vdtest::ScreenSandbox sandbox; // "VD_EGG" = "2d"
+    VardelloProcessor processor;
+    CrtScreen screen (processor);
+    screen.canvas.beginFrame (3, false, 1.0f);
+    EXPECT_FALSE (screen.drawEgg3D (128, 74, {}, 0.5));
+    EXPECT_FALSE (screen.drew3d);
+    screen.canvas.endFrame();
+    EXPECT_FALSE (screen.egg3d.attached());
+    EXPECT_EQ (screen.frame3dW, 0);
+}

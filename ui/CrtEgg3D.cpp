@@ -8,6 +8,8 @@
 bool CrtScreen::drawEgg3D (double x, double y, const vd::egg3d::Pose& pose, double t)
 {
     namespace egg = vd::egg3d;
+    if (! want3D() || ! egg3d.attached() || egg3d.hasFailed())
+        return false;
     const bool big = egg::bigPixels (juce::SystemStats::getEnvironmentVariable ("VD_EGG_RES", {}), uiInt ("eggpx", 0));
     const auto size = egg::requestedSize (egg::renderScale (big, (double) getWidth(), (double) hdScale));
     egg3d.setPose (egg::poseBlock (pose, t), size[0], size[1]);
