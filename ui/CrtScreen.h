@@ -126,6 +126,12 @@ public:
     // ---
     /** Whether the LARGE model's weights are on this machine. */
     bool largeInstalled() const;
+    // --- 3D egg hand-over (CrtEgg3D.cpp)
+    /** The 3D branch of the egg: when 3D is wanted and the renderer is attached and has not failed,
+        hands the pose to `egg3d`, takes its newest frame and draws it with its reference point at
+        (x, y). False (nothing drawn: draw the 2D egg) otherwise or while no frame has arrived. */
+    bool drawEgg3D (double x, double y, const vd::egg3d::Pose& pose, double t);
+    // ---
     // --------------------------------------------------------------------------------------------
 
     //==============================================================================================
