@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "tests/ScopedEnv.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
 #include "tests/WindowTestHelpers.h"
@@ -16,7 +17,7 @@ constexpr juce::uint32 backdrop = 0xff000080;
 struct ShownScreen
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar egg3d { "VD_EGG", "3d" };
+    vdtest::ScopedEnv egg3d { "VD_EGG", "3d" };
     VardelloProcessor processor;
     CrtScreen screen { processor };
 
@@ -86,7 +87,7 @@ TEST (Egg3DScreen, FullResolutionFrameIsLaidOnTheCanvasAndMarkedForTheComposite)
 {
     if (! vdtest::haveDisplay())
         GTEST_SKIP() << "needs a display with OpenGL";
-    vdtest::ScopedEnvVar res ("VD_EGG_RES", nullptr);
+    vdtest::ScopedEnv res ("VD_EGG_RES", std::nullopt);
     ShownScreen s;
     auto& screen = s.screen;
     ASSERT_TRUE (screen.want3D());
@@ -126,7 +127,7 @@ TEST (Egg3DScreen, BigPixelsAndTranslucentDrawingLeaveTheCompositeAlone)
 {
     if (! vdtest::haveDisplay())
         GTEST_SKIP() << "needs a display with OpenGL";
-    vdtest::ScopedEnvVar res ("VD_EGG_RES", "px");
+    vdtest::ScopedEnv res ("VD_EGG_RES", "px");
     ShownScreen s;
     auto& screen = s.screen;
     const bool drawn = s.drawUntilShown ([&] {
