@@ -1,4 +1,5 @@
 #include "setup/EngineCatalog.h"
+#include "setup/MakerService.h"
 
 namespace vd
 {
@@ -28,7 +29,7 @@ EngineCatalog EngineCatalog::builtIn()
     c.pythonVersion = "3.12";
     c.package = "muscriptor==0.4.0";
 
-    c.modelsAddress = "https://downloads.zamp.audio/vardello/models/v1";
+    c.modelsAddress = vd::maker::mediumModels;
     c.mediumArchiveName = "MuScriptor-models.zip";
     c.mediumParts = { "MuScriptor-models.zip.part-a", "MuScriptor-models.zip.part-b", "MuScriptor-models.zip.part-c",
                       "MuScriptor-models.zip.part-d" };

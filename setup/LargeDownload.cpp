@@ -1,4 +1,5 @@
 #include "setup/LargeDownload.h"
+#include "setup/MakerService.h"
 
 #include "core/EngineJob.h"
 #include "setup/Download.h"
@@ -8,7 +9,6 @@ namespace vd
 {
 namespace
 {
-constexpr const char* kDefaultBase = "https://downloads.zamp.audio/vardello/models/large/v1";
 constexpr const char* kPartial = "model.safetensors.download";
 constexpr const char* kWeights = "model.safetensors";
 
@@ -78,7 +78,7 @@ void LargeDownload::endStopped()
 juce::String LargeDownload::baseUrl()
 {
     auto over = juce::SystemStats::getEnvironmentVariable ("VD_LARGE_URL", {});
-    return withOneTrailingSlash (over.isNotEmpty() ? over : juce::String (kDefaultBase));
+    return withOneTrailingSlash (over.isNotEmpty() ? over : juce::String (vd::maker::largeModel));
 }
 
 juce::File LargeDownload::folder()

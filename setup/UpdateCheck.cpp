@@ -1,4 +1,5 @@
 #include "setup/UpdateCheck.h"
+#include "setup/MakerService.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -6,8 +7,6 @@ namespace vd
 {
 namespace
 {
-constexpr const char* kFeedUrl = "https://downloads.zamp.audio/versions.json";
-constexpr const char* kPageUrl = "https://zamp.audio/plugins/vardello/";
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kMaxRedirects = 3;
 
@@ -103,8 +102,8 @@ UpdateCheck::Config UpdateCheck::Config::defaults()
     Config c;
     c.nowMs = [] { return juce::Time::currentTimeMillis(); };
     c.overrideUrl = [] { return juce::SystemStats::getEnvironmentVariable ("VD_UPDATE_URL", {}); };
-    c.feedUrl = kFeedUrl;
-    c.pageUrl = kPageUrl;
+    c.feedUrl = vd::maker::versionFeed;
+    c.pageUrl = vd::maker::productPage;
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "setup/MakerService.h"
 
 // What the engine dialog shows, built from a snapshot of the installer and the engine folder, so
 // the texts and buttons can be checked without a window. The editor turns a DialogText into the
@@ -8,7 +9,7 @@
 namespace vd::enginedialog
 {
 /** The maker's support address named in the failure text. */
-inline constexpr const char* kSupportEmail = "support@zamp.audio";
+inline constexpr const char* kSupportEmail = vd::maker::supportEmail;
 
 enum class Icon
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "setup/MakerService.h"
 
 #include <functional>
 
@@ -10,7 +11,7 @@
 namespace vd::help
 {
 /** The maker's web site named in the VERSION row's description. */
-inline constexpr const char* kMakerSite = "zamp.audio";
+inline constexpr const char* kMakerSite = vd::maker::site;
 /** The title of the VERSION row's box: the running version. */
 inline constexpr const char* kVersionTitle = "VERSION 1.2.2";
 

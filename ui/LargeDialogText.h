@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "setup/MakerService.h"
 
 #include "ui/EngineDialogText.h"
 
@@ -17,7 +18,7 @@ namespace vd::largedialog
 using DialogText = vd::enginedialog::DialogText;
 
 /** The host name of the maker's download service, named in the offer. */
-inline constexpr const char* kDownloadHost = "downloads.zamp.audio";
+inline constexpr const char* kDownloadHost = vd::maker::downloadHost;
 /** The model's size in GB as the texts show it (5,465,642,136 bytes). */
 inline constexpr double kSizeGb = 5.465642136;
 
