@@ -24,4 +24,30 @@ void Egg3D::detach()
         return;
     context.detach();
     child.reset();
+    const std::lock_guard<std::mutex> lock (mutex);
+    newFrame = false;
+}
+
+void Egg3D::submitPose (const vd::mascot::PoseBlock& block, int width, int height)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        pose = block;
+        requestedW = width;
+        requestedH = height;
+        dirty = true;
+    }
+    context.triggerRepaint();
+}
+
+bool Egg3D::takeFrame (int& width, int& height, int& number, std::vector<std::uint8_t>& pixels)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (! newFrame || publishedNumber == number)
+        return false;
+    width = publishedW;
+    height = publishedH;
+    number = publishedNumber;
+    pixels = published;
+    return true;
 }

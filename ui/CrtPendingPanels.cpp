@@ -5,15 +5,16 @@
 
 using namespace vd::palette;
 
-// Parts of the screen that other work fills in: the mascot's scene (a plain panel for now, with the
-// egg's resting place), the help box and the TRANSCRIBE action.
-
-juce::Point<int> CrtScreen::drawScene (float x, float y, float w, float h, const Phase&, double)
-{
-    canvas.fill (x, y, w, h, P[2]);
-    return { vd::chrome::nearest (eggX.value_or (128.0)), 74 };
-}
+// Parts of the screen that other work fills in: the help box, the TRANSCRIBE action and, until the
+// result roll lands, a plain stand-in for the roll (a panel in the roll's place at the fade).
 
 void CrtScreen::drawHelp (double) {}
 
 void CrtScreen::transcribeClicked() {}
+
+void CrtScreen::drawRoll (float fade)
+{
+    canvas.opacity = juce::jlimit (0.0f, 1.0f, fade);
+    canvas.fill (6, 6, 252, 114, P[24]);
+    canvas.opacity = 1.0f;
+}
