@@ -40,6 +40,13 @@ if(NOT APPLE)
 else()
     list(FILTER VARDELLO_SOURCES EXCLUDE REGEX ".*_linux\\.cpp$")
 endif()
+# A file ending _hooks.cpp replaces the one of the same stem ending _release.cpp in a build with
+# test hooks; a release build never compiles it.
+if(VARDELLO_TEST_HOOKS)
+    list(FILTER VARDELLO_SOURCES EXCLUDE REGEX ".*_release\\.cpp$")
+else()
+    list(FILTER VARDELLO_SOURCES EXCLUDE REGEX ".*_hooks\\.cpp$")
+endif()
 target_sources(Vardello PRIVATE ${VARDELLO_SOURCES})
 target_include_directories(Vardello PUBLIC "${CMAKE_SOURCE_DIR}")
 

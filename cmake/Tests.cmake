@@ -3,6 +3,9 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 file(GLOB_RECURSE VARDELLO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+if(NOT VARDELLO_TEST_HOOKS)
+    list(FILTER VARDELLO_TEST_SOURCES EXCLUDE REGEX ".*_hooks\\.cpp$")
+endif()
 add_executable(vardello_tests ${VARDELLO_TEST_SOURCES})
 vardello_link_shared_code(vardello_tests)
 target_link_libraries(vardello_tests PRIVATE GTest::gtest GTest::gmock)
@@ -44,4 +47,21 @@ if(SYSTEM_PYTHON AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE AND CONVERT_EXE AND
         COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/standalone_window.py"
                 "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts")
     set_tests_properties(standalone_window PROPERTIES TIMEOUT 180 LABELS gui)
+    # The main road: load, transcribe with the stand-in engine, the roll, save by a click on DRAG,
+    # the saved file read with mido.
+    add_test(NAME main_road_window
+        COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/main_road.py"
+                "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts/main-road")
+    set_tests_properties(main_road_window PROPERTIES TIMEOUT 400 LABELS gui)
+
+    # The engine installed from the window against local fixture addresses, then a palette chosen on
+    # the settings page: needs the test catalog, which only a build with test hooks reads.
+    if(VARDELLO_TEST_HOOKS)
+        add_test(NAME install_and_settings
+            COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/gui/install_and_settings.py"
+                    "$<TARGET_FILE:Vardello_Standalone>" "${CMAKE_BINARY_DIR}/gui-artefacts/install-and-settings")
+        set_tests_properties(install_and_settings PROPERTIES TIMEOUT 300 LABELS gui)
+    else()
+        message(STATUS "install_and_settings is not registered: configure with -DVARDELLO_TEST_HOOKS=ON")
+    endif()
 endif()

@@ -75,6 +75,10 @@ void EngineJob::run()
     {
         const juce::ScopedLock sl (childLock);
         child = std::move (process);
+        // A stop that came while the child was being started found nothing to kill; without this
+        // the read below would wait for the child to end by itself, past the stop's time-out.
+        if (threadShouldExit())
+            child->kill();
     }
 
     // Only this thread replaces or deletes `child`, so it may use it outside the lock; isRunning

@@ -19,5 +19,6 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+# The developer's test build carries the test hooks; a release build is configured without them.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARDELLO_TEST_HOOKS=ON "${launcher[@]}"
 cmake --build "$build" --parallel

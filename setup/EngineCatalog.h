@@ -43,5 +43,11 @@ struct EngineCatalog
     const Archive* uvArchiveFor (const juce::String& target) const;
 
     static EngineCatalog builtIn();
+
+    /** The catalog the product's installer uses. A release build: builtIn(). A build configured
+        with VARDELLO_TEST_HOOKS: the JSON file named by "VD_TEST_CATALOG" over builtIn(), so a
+        stand-alone test run can install fixture archives whose digests the release cannot know
+        (EngineCatalogInUse_hooks.cpp). */
+    static EngineCatalog inUse();
 };
 } // namespace vd

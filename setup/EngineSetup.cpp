@@ -15,7 +15,14 @@ constexpr int logBufferSize = 16 * 1024;
 constexpr int maxLineBytes = 4000;
 } // namespace
 
-EngineSetup::EngineSetup() : EngineSetup (Options {}) {}
+EngineSetup::EngineSetup() : EngineSetup (productOptions()) {}
+
+EngineSetup::Options EngineSetup::productOptions()
+{
+    Options o;
+    o.catalog = EngineCatalog::inUse();
+    return o;
+}
 
 EngineSetup::EngineSetup (Options o) : juce::Thread ("VD engine setup"), options (std::move (o)) {}
 

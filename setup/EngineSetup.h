@@ -33,6 +33,7 @@ public:
         int toolExitWaitMs = 10000;   // how long a tool may take to exit after its output ended
     };
 
+    /** The product's installer: productOptions(). */
     EngineSetup();
     explicit EngineSetup (Options options);
     ~EngineSetup() override;
@@ -49,6 +50,9 @@ public:
     static bool started (const juce::File& supportDir);
 
     juce::String getErrorText() const;
+
+    /** The defaults with the catalog in use (EngineCatalog::inUse). */
+    static Options productOptions();
 
     /** One install-log line: "5 Mar 2026 9:07:03  text\n". */
     static juce::String logLine (const juce::Time& when, const juce::String& text);

@@ -7,36 +7,19 @@
 
 #include <cmath>
 
+#include "tests/RunTool.h"
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 
 // Test audio made by outside tools (numpy + libsndfile, sox, ffmpeg), never by our own writer.
 namespace vdtest
 {
-/** Runs a tool to its end; true when it exited with 0. */
-inline bool runTool (const juce::StringArray& args, int timeoutMs = 120000)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (args))
-        return false;
-    tool.readAllProcessOutput();
-    return tool.waitForProcessToFinish (timeoutMs) && tool.getExitCode() == 0;
-}
-
-/** A fresh folder of its own under the temporary folder, removed with the object. */
-struct ScratchDir
-{
-    juce::TemporaryFile holder { "vardello-test" };
-    juce::File dir = holder.getFile();
-    ScratchDir() { dir.createDirectory(); }
-    ~ScratchDir() { dir.deleteRecursively(); }
-    juce::File operator[] (const juce::String& name) const { return dir.getChildFile (name); }
-};
-
 /** A 16-bit WAV of sine tones of amplitude 0.5 (one frequency per channel), by numpy + libsndfile. */
 inline bool makeTone (const juce::File& wav, int rate, double seconds, const juce::String& freqs)
 {
     return runTool ({ "/usr/bin/python3", sourceDir().getChildFile ("tests/tools/make_tone.py").getFullPathName(),
-                      wav.getFullPathName(), juce::String (rate), juce::String (seconds), freqs });
+                      wav.getFullPathName(), juce::String (rate), juce::String (seconds), freqs })
+        .ok;
 }
 
 /** Converts with ffmpeg (quiet, overwriting). */
@@ -45,7 +28,7 @@ inline bool ffmpegConvert (const juce::File& in, const juce::File& out, const ju
     juce::StringArray args { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", in.getFullPathName() };
     args.addArray (extra);
     args.add (out.getFullPathName());
-    return runTool (args);
+    return runTool (args).ok;
 }
 
 /** Zero crossings per second of a channel between two frames: twice the frequency of a sine. */

@@ -201,7 +201,7 @@ TEST (ChromeFrame, TranscribeFaceProgressAndPulse)
 
     // Eco mode holds the pulse at half way: (176 + 198) / 2 and (20 + 50) / 2 in LAB.
     vdtest::ChromeScreen s;
-    vdtest::ScopedEnvVar eco ("VD_ECO", "1");
+    vdtest::ScopedEnv eco ("VD_ECO", "1");
     s.loadSample();
     s.screen.renderNow();
     EXPECT_EQ (s.at (116, 176), 0xffbb2323u);

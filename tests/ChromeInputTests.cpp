@@ -2,6 +2,7 @@
 
 #include "core/Parameters.h"
 #include "tests/ChromeTestHelpers.h"
+#include "tests/TempDir.h"
 
 using vdtest::GestureLog;
 
@@ -15,13 +16,10 @@ juce::AudioProcessorParameter& parameter (vdtest::ChromeScreen& s, const juce::S
 /** A LARGE model in the engine's model cache under HF_HOME, for the life of the object. */
 struct LargeInCache
 {
-    juce::TemporaryFile folder { "vd_hf" };
-    bool made = folder.getFile()
-                    .getChildFile ("hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors")
-                    .create()
-                    .wasOk();
-    vdtest::ScopedEnvVar env { "HF_HOME", folder.getFile().getFullPathName().toRawUTF8() };
-    ~LargeInCache() { folder.getFile().deleteRecursively(); }
+    vdtest::TempDir folder { "vd_hf" };
+    bool made =
+        folder.child ("hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors").create().wasOk();
+    vdtest::ScopedEnv env { "HF_HOME", folder.path().getFullPathName().toRawUTF8() };
 };
 } // namespace
 

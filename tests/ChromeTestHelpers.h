@@ -18,12 +18,13 @@ namespace vdtest
 struct ChromeScreen
 {
     ScreenSandbox sandbox;
-    ScopedEnvVar font { "VD_FONT", "px" };
-    ScopedEnvVar text;
+    ScopedEnv font { "VD_FONT", "px" };
+    ScopedEnv text;
     VardelloProcessor p;
     CrtScreen screen { p };
 
-    explicit ChromeScreen (const char* textScale = nullptr) : text ("VD_TEXT", textScale)
+    explicit ChromeScreen (const char* textScale = nullptr)
+        : text ("VD_TEXT", textScale != nullptr ? std::optional<juce::String> (textScale) : std::nullopt)
     {
         screen.setUiInt ("pixels", 2);
         screen.setSize (640, 400);

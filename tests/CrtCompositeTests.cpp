@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "tests/RunTool.h"
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "ui/CrtComposite.h"
 #include "ui/CrtOverlay.h"
@@ -61,9 +63,8 @@ struct Buffers
 // at every CRT strength and at the densities that change the sampling and the scan lines.
 TEST (CrtComposite, MatchesIndependentReference)
 {
-    juce::TemporaryFile folder ("vd_crt_reference");
-    auto dir = folder.getFile();
-    ASSERT_TRUE (dir.createDirectory().wasOk());
+    vdtest::TempDir folder ("vd_crt_reference");
+    auto dir = folder.path();
 
     juce::var frames, overlays;
     frames.resize (0);
@@ -165,13 +166,10 @@ TEST (CrtComposite, MatchesIndependentReference)
     root->setProperty ("overlays", overlays);
     ASSERT_TRUE (dir.getChildFile ("cases.json").replaceWithText (juce::JSON::toString (juce::var (root))));
 
-    juce::ChildProcess python;
     auto script = vdtest::sourceDir().getChildFile ("tests/tools/crt_reference.py").getFullPathName();
-    ASSERT_TRUE (python.start (juce::StringArray { "/usr/bin/python3", script, dir.getFullPathName() }));
-    auto output = python.readAllProcessOutput();
-    python.waitForProcessToFinish (60000);
-    EXPECT_EQ (python.getExitCode(), 0u) << output;
-    dir.deleteRecursively();
+    auto reference = vdtest::runTool ({ "/usr/bin/python3", script, dir.getFullPathName() }, 60000);
+    ASSERT_TRUE (reference.started);
+    EXPECT_TRUE (reference.ok) << reference.output;
 }
 
 TEST (CrtComposite, GlowRebuildsOnKeyChangeAndEverySecondFrame)

@@ -45,7 +45,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 TEST (CrtScreen, ForcedDevelopmentOverrides)
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar force ("VD_CRT_FORCE", "D:5,set,help");
+    vdtest::ScopedEnv force ("VD_CRT_FORCE", "D:5,set,help");
     Loaded l;
     CrtScreen screen (l.p);
     EXPECT_EQ (screen.force, "D:5,set,help");
@@ -196,7 +196,7 @@ TEST (CrtScreen, CompositeFollowsStrengthDensityAndEco)
     EXPECT_EQ (screen.frameImage.getWidth(), 1280);
     EXPECT_EQ (screen.glowPixels.size(), (size_t) 1280 * 800 * 3);
 
-    vdtest::ScopedEnvVar eco ("VD_ECO", "1");
+    vdtest::ScopedEnv eco ("VD_ECO", "1");
     screen.renderNow();
     EXPECT_EQ (screen.canvas.density, 2);
     EXPECT_TRUE (samePixels (screen.frameImage, screen.canvas.image)) << "eco mode has no CRT effect";

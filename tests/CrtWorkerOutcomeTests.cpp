@@ -70,10 +70,10 @@ TEST (CrtWorkerOutcome, FinishedLargeDownloadSelectsTheLargeModelAsAHostChange)
 TEST (CrtWorkerOutcome, InterruptedLargeDownloadResumesUnlessSnapping)
 {
     vdtest::ScreenSandbox sandbox;
-    auto large = sandbox.folder.getFile().getChildFile ("large");
+    auto large = sandbox.folder.child ("large");
     ASSERT_TRUE (large.createDirectory().wasOk());
-    vdtest::ScopedEnvVar dir ("VD_LARGE_DIR", large.getFullPathName().toRawUTF8());
-    vdtest::ScopedEnvVar url ("VD_LARGE_URL", "file:///nonexistent/large/");
+    vdtest::ScopedEnv dir ("VD_LARGE_DIR", large.getFullPathName().toRawUTF8());
+    vdtest::ScopedEnv url ("VD_LARGE_URL", "file:///nonexistent/large/");
 
     juce::SharedResourcePointer<vd::LargeDownload> download;
     vd::crt::resumeLargeDownload (*download);
@@ -81,7 +81,7 @@ TEST (CrtWorkerOutcome, InterruptedLargeDownloadResumesUnlessSnapping)
 
     ASSERT_TRUE (large.getChildFile ("model.safetensors.download").replaceWithText ("part"));
     {
-        vdtest::ScopedEnvVar snap ("VD_SNAP_WINDOW", "1");
+        vdtest::ScopedEnv snap ("VD_SNAP_WINDOW", "1");
         vd::crt::resumeLargeDownload (*download);
         EXPECT_EQ (download->state.load(), vd::LargeDownload::idle) << "snapshots never start it";
     }

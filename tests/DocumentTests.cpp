@@ -2,10 +2,11 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/AudioFiles.h"
+#include "tests/ScopedEnv.h"
 
 #include <cstdlib>
 
-using vdtest::ScratchDir;
+using vdtest::TempDir;
 
 namespace
 {
@@ -31,9 +32,8 @@ vd::Note makeNote (int pitch, double start, double end)
 /** Points the engine's support folder at an empty scratch folder: no engine installed. */
 struct NoEngine
 {
-    ScratchDir support;
-    NoEngine() { setenv ("VD_SUPPORT_DIR", support.dir.getFullPathName().toRawUTF8(), 1); }
-    ~NoEngine() { unsetenv ("VD_SUPPORT_DIR"); }
+    TempDir support;
+    vdtest::ScopedEnv env { "VD_SUPPORT_DIR", support.path().getFullPathName() };
 };
 
 class Document : public ::testing::Test
@@ -41,13 +41,13 @@ class Document : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (vdtest::makeTone (files["plain.wav"], 8000, 0.25, "440"));
-        files["plain.wav"].copyFileTo (files["Loop 120 BPM.wav"]);
+        ASSERT_TRUE (vdtest::makeTone (files.child ("plain.wav"), 8000, 0.25, "440"));
+        files.child ("plain.wav").copyFileTo (files.child ("Loop 120 BPM.wav"));
     }
     juce::ValueTree ui() { return p.apvts.state.getOrCreateChildWithName ("UI", nullptr); }
 
     NoEngine noEngine;
-    ScratchDir files;
+    TempDir files;
     VardelloProcessor p;
 };
 } // namespace
@@ -69,7 +69,7 @@ TEST_F (Document, LoadingResetsTheDocumentButNotTheParameters)
     p.apvts.getParameter ("quantize")->setValueNotifyingHost (0.5f);
     const int versionBefore = p.version.load();
 
-    ASSERT_TRUE (p.loadSample (files["plain.wav"], true));
+    ASSERT_TRUE (p.loadSample (files.child ("plain.wav"), true));
     EXPECT_TRUE (p.notes.empty());
     EXPECT_DOUBLE_EQ (p.grid.bpm, 120.0);
     EXPECT_DOUBLE_EQ (p.grid.downbeat, 0.0);
@@ -84,7 +84,7 @@ TEST_F (Document, LoadingResetsTheDocumentButNotTheParameters)
     EXPECT_EQ (p.status, "SAMPLE LOADED");
     EXPECT_EQ (p.progress, 0.0f);
     EXPECT_GT (p.version.load(), versionBefore);
-    EXPECT_EQ (ui()["samplePath"].toString(), files["plain.wav"].getFullPathName());
+    EXPECT_EQ (ui()["samplePath"].toString(), files.child ("plain.wav").getFullPathName());
     EXPECT_TRUE (ui().hasProperty ("notes"));
     EXPECT_EQ (ui()["notes"].toString(), "");
     for (auto* key : { "bpm", "downbeat", "bpb", "bpmFrom" })
@@ -94,7 +94,7 @@ TEST_F (Document, LoadingResetsTheDocumentButNotTheParameters)
 
 TEST_F (Document, TempoInTheFileNameIsTakenWhenDetecting)
 {
-    ASSERT_TRUE (p.loadSample (files["Loop 120 BPM.wav"], true));
+    ASSERT_TRUE (p.loadSample (files.child ("Loop 120 BPM.wav"), true));
     EXPECT_DOUBLE_EQ (p.grid.bpm, 120.0);
     EXPECT_TRUE (p.grid.found);
     EXPECT_TRUE (p.grid.steady);
@@ -109,7 +109,7 @@ TEST_F (Document, TempoInTheFileNameIsTakenWhenDetecting)
     transcriptionListener (p).engineGrid (makeGrid (97, 0.1, 4, true, true));
     EXPECT_DOUBLE_EQ (p.grid.bpm, 120.0);
 
-    ASSERT_TRUE (p.loadSample (files["Loop 120 BPM.wav"], false));
+    ASSERT_TRUE (p.loadSample (files.child ("Loop 120 BPM.wav"), false));
     EXPECT_EQ (p.bpmFrom, 0);
     EXPECT_FALSE (p.grid.found);
 }

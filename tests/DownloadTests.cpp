@@ -6,7 +6,7 @@
 #include <atomic>
 
 using vdtest::LocalServer;
-using vdtest::TempFolder;
+using vdtest::TempDir;
 
 namespace
 {
@@ -16,10 +16,10 @@ constexpr juce::int64 totalSize = 350001;  // four parts, the last one 50,001 by
 /** A whole file, its four parts under "remote" and the plan that fetches it into "local.bin". */
 struct Published
 {
-    TempFolder tmp;
-    juce::File whole = tmp / "whole.bin";
-    juce::File remote = tmp / "remote";
-    juce::File local = tmp / "local.bin";
+    TempDir tmp { "vd setup test" };
+    juce::File whole = tmp.child ("whole.bin");
+    juce::File remote = tmp.child ("remote");
+    juce::File local = tmp.child ("local.bin");
     juce::String digest;
 
     Published()
@@ -164,14 +164,14 @@ TEST (Download, AddressAndPlanChecks)
 
 TEST (Download, Sha256MatchesPython)
 {
-    TempFolder tmp;
+    TempDir tmp { "vd setup test" };
     for (juce::int64 size : { 0, 31, 32, 1048577 })
     {
-        auto f = tmp / "x.bin";
+        auto f = tmp.child ("x.bin");
         vdtest::writeNoise (f, size, (int) size);
         EXPECT_EQ (vd::sha256OfFile (f), vdtest::pythonSha256 (f)) << size;
     }
-    EXPECT_EQ (vd::sha256OfFile (tmp / "missing"), "");
+    EXPECT_EQ (vd::sha256OfFile (tmp.child ("missing")), "");
 }
 
 TEST (Download, FetchesEveryPartFromFileAndHttpAddresses)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/TempDir.h"
 #include "ui/EngineDialogText.h"
 #include "ui/EngineUninstall.h"
 
@@ -160,9 +161,9 @@ namespace
 {
 struct UninstallFixture
 {
-    juce::TemporaryFile root { "vd_uninstall" };
-    juce::File supportDir = root.getFile().getChildFile ("support");
-    juce::File externalDisk = root.getFile().getChildFile ("external/large");
+    vdtest::TempDir root { "vd_uninstall" };
+    juce::File supportDir = root.child ("support");
+    juce::File externalDisk = root.child ("external/large");
 
     UninstallFixture()
     {
@@ -173,7 +174,6 @@ struct UninstallFixture
         externalDisk.createDirectory();
         externalDisk.getChildFile ("model.safetensors").replaceWithText ("large weights");
     }
-    ~UninstallFixture() { root.getFile().deleteRecursively(); }
 };
 } // namespace
 
@@ -204,11 +204,11 @@ TEST (EngineUninstall, RefusedWhileBusyAndNothingWhenGone)
     EXPECT_EQ (vd::uninstallEngine (f.supportDir, true), vd::UninstallResult::refused);
     EXPECT_TRUE (f.supportDir.getChildFile ("models/medium/model.safetensors").existsAsFile());
 
-    EXPECT_EQ (vd::uninstallEngine (f.root.getFile().getChildFile ("missing"), false),
+    EXPECT_EQ (vd::uninstallEngine (f.root.child ("missing"), false),
                vd::UninstallResult::nothingToDelete);
     EXPECT_EQ (vd::uninstallEngine (juce::File(), false), vd::UninstallResult::nothingToDelete);
     // A plain file where the folder should be is not deleted.
-    auto plain = f.root.getFile().getChildFile ("plain");
+    auto plain = f.root.child ("plain");
     plain.replaceWithText ("x");
     EXPECT_EQ (vd::uninstallEngine (plain, false), vd::UninstallResult::nothingToDelete);
     EXPECT_TRUE (plain.existsAsFile());

@@ -15,7 +15,8 @@ namespace
     pieces in a folder of the test, and a support folder that holds MEDIUM weights. */
 struct RealEngine
 {
-    juce::File dir = vdtest::makeTempDir ("vd_e2e");
+    vdtest::TempDir folder { "vd_e2e" };
+    juce::File dir = folder.path();
     juce::File support = dir.getChildFile ("support");
     juce::File pieces = dir.getChildFile ("tmp");
     vdtest::ScopedEnv python { "VD_PYTHON", "/usr/bin/python3" };
@@ -26,21 +27,19 @@ struct RealEngine
     vdtest::ScopedEnv supportDir { "VD_SUPPORT_DIR", support.getFullPathName().toStdString() };
     vdtest::ScopedEnv hfHome { "HF_HOME", dir.getChildFile ("hf").getFullPathName().toStdString() };
     vdtest::ScopedEnv tmp { "TMPDIR", std::nullopt };
-    std::vector<std::unique_ptr<vdtest::ScopedEnv>> switches;
+    vdtest::ScopedEnv switches;
 
     RealEngine()
     {
         pieces.createDirectory();
-        tmp.set (pieces.getFullPathName().toStdString());
+        tmp.set ("TMPDIR", pieces.getFullPathName());
         support.getChildFile ("models/medium/model.safetensors").create();
         for (auto* name : { "MUSCRIPTOR_FAKE_NOTES", "MUSCRIPTOR_FAKE_LOOP", "MUSCRIPTOR_FAKE_RAISE",
                             "MUSCRIPTOR_FAKE_RAISE_ON", "MUSCRIPTOR_FAKE_DOWNLOAD_ERROR", "MUSCRIPTOR_FAKE_DOWNLOAD_SIZES",
                             "MUSCRIPTOR_FAKE_LOAD_ERROR", "MUSCRIPTOR_FAKE_GRID", "MUSCRIPTOR_FAKE_CHATTER",
                             "MUSCRIPTOR_FAKE_LOG" })
-            switches.push_back (std::make_unique<vdtest::ScopedEnv> (name, std::nullopt));
+            switches.unset (name);
     }
-
-    ~RealEngine() { dir.deleteRecursively(); }
 
     juce::File score (const juce::String& name, double seconds, const juce::StringArray& events) const
     {
@@ -49,7 +48,7 @@ struct RealEngine
                                  vdtest::sourceDir().getChildFile ("tests/tools/make_score.py").getFullPathName(),
                                  wav.getFullPathName(), "44100", juce::String (seconds) };
         args.addArray (events);
-        EXPECT_TRUE (vdtest::runTool (args));
+        EXPECT_TRUE (vdtest::runTool (args).ok);
         return wav;
     }
 };

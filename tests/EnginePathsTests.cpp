@@ -11,15 +11,6 @@ using vdtest::ScopedEnv;
 
 namespace
 {
-/** A temporary folder that stands in for the user's home; removed at the end. */
-struct TempRoot
-{
-    ~TempRoot() { dir.deleteRecursively(); }
-    juce::File child (const char* path) const { return dir.getChildFile (path); }
-
-    const juce::File dir = vdtest::makeTempDir ("vd_paths");
-};
-
 void makeFile (const juce::File& f)
 {
     f.getParentDirectory().createDirectory();
@@ -37,8 +28,8 @@ const char* snapshots = "hf/hub/models--MuScriptor--muscriptor-medium/snapshots"
 
 TEST (EnginePaths, SupportDirFromTheEnvironmentOrTheHomeFolder)
 {
-    TempRoot root;
-    ScopedEnv home ("HOME", root.dir.getFullPathName().toStdString());
+    vdtest::TempDir root { "vd_paths" };
+    ScopedEnv home ("HOME", root.path().getFullPathName().toStdString());
     const auto fallback = root.child ("Library/Application Support/ZAMP/Vardello");
     struct Case
     {
@@ -84,8 +75,8 @@ TEST (EnginePaths, InterpreterAndScript)
 
 TEST (EnginePaths, IsInstalledNeedsBothFiles)
 {
-    TempRoot root;
-    ScopedEnv support ("VD_SUPPORT_DIR", root.dir.getFullPathName().toStdString());
+    vdtest::TempDir root { "vd_paths" };
+    ScopedEnv support ("VD_SUPPORT_DIR", root.path().getFullPathName().toStdString());
     ScopedEnv python ("VD_PYTHON", std::nullopt), engine ("VD_ENGINE", std::nullopt);
     const auto py = root.child ("venv/bin/python"), script = root.child ("vd_engine.py");
 
@@ -104,22 +95,22 @@ TEST (EnginePaths, HasModels)
     struct Case
     {
         const char* what;
-        std::function<void (const TempRoot&)> setup;
+        std::function<void (const vdtest::TempDir&)> setup;
         std::optional<std::string> hfHome; // relative to the root; nullopt: unset
         bool expected;
     };
     const Case cases[] = {
-        {"nothing anywhere", [] (const TempRoot&) {}, "hf", false},
+        {"nothing anywhere", [] (const vdtest::TempDir&) {}, "hf", false},
         {"MEDIUM in the support folder",
-         [] (const TempRoot& r) { makeFile (r.child ("support/models/medium/model.safetensors")); }, "hf", true},
+         [] (const vdtest::TempDir& r) { makeFile (r.child ("support/models/medium/model.safetensors")); }, "hf", true},
         {"a folder where the weights should be",
-         [] (const TempRoot& r) { r.child ("support/models/medium/model.safetensors").createDirectory(); }, "hf",
+         [] (const vdtest::TempDir& r) { r.child ("support/models/medium/model.safetensors").createDirectory(); }, "hf",
          false},
         {"a cache snapshot holding the weights",
-         [] (const TempRoot& r) { makeFile (r.child (snapshots).getChildFile ("abc123/model.safetensors")); }, "hf",
+         [] (const vdtest::TempDir& r) { makeFile (r.child (snapshots).getChildFile ("abc123/model.safetensors")); }, "hf",
          true},
         {"a snapshot link pointing to a blob",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeFile (r.child ("hf/hub/models--MuScriptor--muscriptor-medium/blobs/f00d"));
              makeLink (r.child (snapshots).getChildFile ("abc123/model.safetensors"),
@@ -127,49 +118,49 @@ TEST (EnginePaths, HasModels)
          },
          "hf", true},
         {"a dangling snapshot link",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeLink (r.child (snapshots).getChildFile ("abc123/model.safetensors"),
                        r.child ("hf/hub/models--MuScriptor--muscriptor-medium/blobs/gone"));
          },
          "hf", false},
         {"a dangling link next to a good snapshot",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeLink (r.child (snapshots).getChildFile ("aaa/model.safetensors"), r.child ("nowhere"));
              makeFile (r.child (snapshots).getChildFile ("bbb/model.safetensors"));
          },
          "hf", true},
         {"a snapshot folder that is a link",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeFile (r.child ("elsewhere/snap/model.safetensors"));
              makeLink (r.child (snapshots).getChildFile ("abc123"), r.child ("elsewhere/snap"));
          },
          "hf", true},
         {"weights deeper than a snapshot",
-         [] (const TempRoot& r) { makeFile (r.child (snapshots).getChildFile ("abc123/sub/model.safetensors")); }, "hf",
+         [] (const vdtest::TempDir& r) { makeFile (r.child (snapshots).getChildFile ("abc123/sub/model.safetensors")); }, "hf",
          false},
         {"another model's cache",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          { makeFile (r.child ("hf/hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors")); },
          "hf", false},
         {"HF_HOME unset: the home folder's cache",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeFile (r.child (
                  "home/.cache/huggingface/hub/models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
          },
          std::nullopt, true},
         {"HF_HOME empty: the home folder's cache",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeFile (r.child (
                  "home/.cache/huggingface/hub/models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
          },
          "", true},
         {"HF_HOME set: the home folder's cache is not looked at",
-         [] (const TempRoot& r)
+         [] (const vdtest::TempDir& r)
          {
              makeFile (r.child (
                  "home/.cache/huggingface/hub/models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
@@ -178,7 +169,7 @@ TEST (EnginePaths, HasModels)
     };
     for (auto& c : cases)
     {
-        TempRoot root;
+        vdtest::TempDir root { "vd_paths" };
         ScopedEnv home ("HOME", root.child ("home").getFullPathName().toStdString());
         ScopedEnv support ("VD_SUPPORT_DIR", root.child ("support").getFullPathName().toStdString());
         std::optional<std::string> hf;

@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "tests/TempDir.h"
 #include "ui/EngineScriptRefresh.h"
 
 namespace
 {
 struct Folder
 {
-    juce::TemporaryFile temp { "vd_refresh" };
-    juce::File dir = temp.getFile();
+    vdtest::TempDir folder { "vd_refresh" };
+    juce::File dir = folder.path();
     juce::File python = dir.getChildFile ("python/bin/python3");
     juce::File script = dir.getChildFile ("vd_engine.py");
-    Folder()
-    {
-        dir.createDirectory();
-        python.create();
-    }
-    ~Folder() { dir.deleteRecursively(); }
+    Folder() { python.create(); }
 };
 
 const juce::String stored = juce::String::fromUTF8 ("print('engine')\n# \xc3\xa9 stays UTF-8\n");

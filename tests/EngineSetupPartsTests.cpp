@@ -8,7 +8,7 @@
 #include <thread>
 
 using vdtest::InstallerFixture;
-using vdtest::TempFolder;
+using vdtest::TempDir;
 
 TEST (EngineSetupLog, LineFormat)
 {
@@ -28,8 +28,8 @@ TEST (EngineSetupLog, LineFormat)
 
 TEST (EngineSetupTool, ExitsOutputAndProgress)
 {
-    TempFolder tmp;
-    auto logFile = tmp / "log.txt";
+    TempDir tmp { "vd setup test" };
+    auto logFile = tmp.child ("log.txt");
     struct Case
     {
         const char* name;
@@ -73,12 +73,12 @@ TEST (EngineSetupTool, ExitsOutputAndProgress)
 
 TEST (EngineSetupTool, LongLinesAreCutAt4000BytesAndProgressFollowsTime)
 {
-    TempFolder tmp;
+    TempDir tmp { "vd setup test" };
     vd::EngineSetup setup;
-    setup.openLog (tmp / "log.txt");
+    setup.openLog (tmp.child ("log.txt"));
     ASSERT_TRUE (setup.runTool ({ "/usr/bin/python3", "-c", "print('y' * 5000)" }, 0.0, 1.0, 1.0));
     setup.openLog ({});
-    auto log = (tmp / "log.txt").loadFileAsString();
+    auto log = (tmp.child ("log.txt")).loadFileAsString();
     EXPECT_TRUE (log.contains ("  " + juce::String::repeatedString ("y", 4000) + "\n"));
     EXPECT_FALSE (log.contains (juce::String::repeatedString ("y", 4001)));
 
@@ -141,12 +141,12 @@ TEST (EngineSetupArchive, EntryNames)
 
 TEST (EngineSetupArchive, FullDiskWhileUnzippingKeepsTheInstalledModel)
 {
-    TempFolder tmp;
-    auto entries = tmp / "entries.json";
+    TempDir tmp { "vd setup test" };
+    auto entries = tmp.child ("entries.json");
     entries.replaceWithText (R"([["medium/model.safetensors", null, 300000]])");
     vdtest::runPython ({ vdtest::fixture ("make_archives.py").getFullPathName(), "medium",
-                         (tmp / "zip").getFullPathName(), "1000000", entries.getFullPathName() });
-    auto models = tmp / "models";
+                         (tmp.child ("zip")).getFullPathName(), "1000000", entries.getFullPathName() });
+    auto models = tmp.child ("models");
     auto installed = models.getChildFile ("medium/model.safetensors");
     installed.create();
     installed.replaceWithText ("the model that works");
@@ -154,13 +154,13 @@ TEST (EngineSetupArchive, FullDiskWhileUnzippingKeepsTheInstalledModel)
     vd::medium::UnzipEnd end;
     {
         vdtest::ScopedFileSizeLimit limit (100000);
-        end = vd::medium::unzip ((tmp / "zip").getChildFile ("MuScriptor-models.zip"), models, [] { return false; },
+        end = vd::medium::unzip ((tmp.child ("zip")).getChildFile ("MuScriptor-models.zip"), models, [] { return false; },
                                  [] (const juce::String&) {});
     }
     EXPECT_EQ (end, vd::medium::UnzipEnd::diskFull);
     EXPECT_EQ (installed.loadFileAsString(), "the model that works");
 
-    auto stopped = vd::medium::unzip ((tmp / "zip").getChildFile ("MuScriptor-models.zip"), models,
+    auto stopped = vd::medium::unzip ((tmp.child ("zip")).getChildFile ("MuScriptor-models.zip"), models,
                                       [] { return true; }, [] (const juce::String&) {});
     EXPECT_EQ (stopped, vd::medium::UnzipEnd::stopped);
     EXPECT_EQ (installed.loadFileAsString(), "the model that works");
@@ -192,7 +192,7 @@ TEST_F (InstallerFixture, EveryFailureMessage)
     const Case cases[] = {
         { "support folder cannot be made", [this] { options.supportDir = remote.getChildFile (options.catalog.uvArchives[0].name).getChildFile ("x"); },
           "CANNOT WRITE THE ENGINE FOLDER" },
-        { "uv archive not reachable", [this] { env.set ("VD_UV_URL", juce::URL (tmp / "nowhere").toString (false)); },
+        { "uv archive not reachable", [this] { env.set ("VD_UV_URL", juce::URL (tmp.child ("nowhere")).toString (false)); },
           "NO INTERNET OR SERVER NOT REACHED" },
         { "uv archive is no tar", [this] { publishUv ({}, true); }, "COULD NOT UNPACK THE PYTHON TOOLS" },
         { "uv archive has another folder", [this] { publishUv ("other-folder"); }, "COULD NOT UNPACK THE PYTHON TOOLS" },

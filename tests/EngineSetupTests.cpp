@@ -228,9 +228,12 @@ TEST_F (InstallerFixture, MediumArchiveProblems)
     // A model folder deeper in the archive, beside entries that try to climb out. (The archive
     // kept above belongs to the other catalog: it would only fail its digest.)
     support.getChildFile ("_download").deleteRecursively();
+    // The absolute entry aims beside this test's own folder: outside it, and unique to the run.
+    const auto absoluteTarget = tmp.path().getSiblingFile (tmp.path().getFileName() + "-absolute-escape.txt");
+    const auto absoluteEntry = "medium/" + absoluteTarget.getFullPathName();
     publishMedium (R"([["deep/x/medium/model.safetensors", "deep weights", 0],
                       ["medium/../../escaped.txt", "no", 0],
-                      ["medium//tmp/vd-absolute-escape.txt", "no", 0],
+                      [")" + absoluteEntry + R"(", "no", 0],
                       ["x\\medium\\..\\..\\escaped2.txt", "no", 0]])");
     setup = makeSetup();
     runToEnd (*setup);
@@ -242,10 +245,11 @@ TEST_F (InstallerFixture, MediumArchiveProblems)
         EXPECT_FALSE (support.getChildFile (f).exists()) << f;
         EXPECT_FALSE (support.getChildFile ("models").getChildFile (f).exists()) << f;
     }
-    EXPECT_FALSE (juce::File ("/tmp/vd-absolute-escape.txt").exists());
+    EXPECT_FALSE (absoluteTarget.exists());
+    absoluteTarget.deleteFile();
     auto log = logTexts();
     EXPECT_TRUE (log.contains ("refused archive entry medium/../../escaped.txt"));
-    EXPECT_TRUE (log.contains ("refused archive entry medium//tmp/vd-absolute-escape.txt"));
+    EXPECT_TRUE (log.contains ("refused archive entry " + absoluteEntry));
 }
 
 TEST_F (InstallerFixture, FreeSpaceChecks)

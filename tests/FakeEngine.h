@@ -21,8 +21,6 @@ class FakeEngine
 {
 public:
     explicit FakeEngine (const std::string& engineBody)
-        : dir (makeTempDir ("vd_fake_engine")),
-          pythonEnv ("VD_PYTHON", std::nullopt), engineEnv ("VD_ENGINE", std::nullopt)
     {
         python().replaceWithText (
             "#!/bin/sh\n"
@@ -32,11 +30,9 @@ public:
             false, false, "\n");
         python().setExecutePermission (true);
         setEngine (engineBody);
-        pythonEnv.set (python().getFullPathName().toStdString());
-        engineEnv.set (script().getFullPathName().toStdString());
+        env.set ("VD_PYTHON", python().getFullPathName());
+        env.set ("VD_ENGINE", script().getFullPathName());
     }
-
-    ~FakeEngine() { dir.deleteRecursively(); }
 
     /** Only while no run is going on. */
     void setEngine (const std::string& body)
@@ -57,10 +53,14 @@ public:
         return lines;
     }
 
-    const juce::File dir;
+private:
+    TempDir folder { "vd_fake_engine" };
+
+public:
+    const juce::File dir = folder.path();
 
 private:
-    ScopedEnv pythonEnv, engineEnv;
+    ScopedEnv env;
 };
 
 /** Records every listener call as a line of text, and checks that each came on the message thread. */

@@ -5,36 +5,20 @@
 #include <cstdlib>
 #include <optional>
 
+#include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
+
 namespace
 {
 // Points HOME at a fresh temporary folder for the length of a test, and puts it back afterwards.
 class GlobalPrefsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* h = std::getenv ("HOME"))
-            oldHome = std::string (h);
-        ASSERT_FALSE (home.exists());
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (oldHome)
-            ::setenv ("HOME", oldHome->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-        home.deleteRecursively();
-    }
-
     juce::File settingsFile() const { return vd::GlobalPrefs::settingsFileUnder (home); }
 
-    // A unique name: ctest runs the cases as parallel processes, which must not share one home.
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("vd-prefs-home-" + juce::Uuid().toString());
-    std::optional<std::string> oldHome;
+    vdtest::TempDir homeFolder { "vd-prefs-home" };
+    juce::File home = homeFolder.path();
+    vdtest::ScopedEnv homeEnv { "HOME", home.getFullPathName() };
 };
 
 juce::ValueTree projectState (std::optional<int> oldColours)

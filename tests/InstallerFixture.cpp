@@ -74,7 +74,7 @@ void InstallerFixture::publishMedium (const juce::String& entriesJson)
 {
     auto folder = remote.getChildFile ("medium");
     folder.deleteRecursively();
-    auto entries = tmp / "entries.json";
+    auto entries = tmp.child ("entries.json");
     entries.replaceWithText (entriesJson);
     auto made = juce::JSON::parse (runPython ({ fixture ("make_archives.py").getFullPathName(), "medium",
                                                 folder.getFullPathName(), juce::String (mediumPartSize),

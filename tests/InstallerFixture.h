@@ -32,11 +32,11 @@ protected:
     juce::StringArray uvCalls() const;
     juce::var uvCall (int index) const;
 
-    TempFolder tmp;
-    juce::File support = tmp / "support folder";
-    juce::File remote = tmp / "remote";
-    juce::File uvLog = tmp / "uv-log.jsonl";
-    EnvOverrides env;
+    TempDir tmp { "vd setup test" };
+    juce::File support = tmp.child ("support folder");
+    juce::File remote = tmp.child ("remote");
+    juce::File uvLog = tmp.child ("uv-log.jsonl");
+    ScopedEnv env;
     vd::EngineSetup::Options options;
     juce::int64 freeSpace = 1000000000000;
     static constexpr juce::int64 mediumPartSize = 40000;

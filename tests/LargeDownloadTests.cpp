@@ -28,10 +28,10 @@ juce::String manifestFor (const juce::StringArray& parts, juce::int64 size, juce
     LARGE folder, with a free-space figure the test sets. */
 struct LargeFixture
 {
-    vdtest::TempFolder tmp;
-    juce::File remote = tmp / "remote";
-    juce::File large = tmp / "large";
-    juce::File whole = tmp / "whole.bin";
+    vdtest::TempDir tmp { "vd setup test" };
+    juce::File remote = tmp.child ("remote");
+    juce::File large = tmp.child ("large");
+    juce::File whole = tmp.child ("whole.bin");
     juce::String base = juce::URL (remote).toString (false) + "/";
     juce::int64 free = (juce::int64) 1 << 50;
     std::unique_ptr<vdtest::LocalServer> server;
@@ -118,7 +118,7 @@ TEST (LargeDownloadPaths, BaseUrlAndFolderFollowTheEnvironment)
         { "http://127.0.0.1:9/large", "http://127.0.0.1:9/large/" },
         { "http://127.0.0.1:9/large///", "http://127.0.0.1:9/large/" },
     };
-    vdtest::EnvOverrides env;
+    vdtest::ScopedEnv env;
     for (auto& c : cases)
     {
         env.set ("VD_LARGE_URL", c.value);
@@ -158,14 +158,14 @@ TEST (LargeDownloadPaths, InstalledAndPartialFiles)
 TEST (LargeDownloadPaths, DanglingLinkIsAMissingDisk)
 {
     LargeFixture fx;
-    auto disk = fx.tmp / "external-disk";
+    auto disk = fx.tmp.child ("external-disk");
     ASSERT_TRUE (disk.createDirectory());
     ASSERT_EQ (::symlink (disk.getFullPathName().toRawUTF8(), fx.large.getFullPathName().toRawUTF8()), 0);
     EXPECT_FALSE (vd::LargeDownload::onMissingDisk (fx.large));  // connected
     ASSERT_TRUE (disk.deleteRecursively());
     EXPECT_TRUE (vd::LargeDownload::onMissingDisk (fx.large));  // unplugged
 
-    auto plain = fx.tmp / "plain";
+    auto plain = fx.tmp.child ("plain");
     EXPECT_FALSE (vd::LargeDownload::onMissingDisk (plain));  // not a link, even when missing
 }
 
@@ -217,7 +217,7 @@ TEST (LargeDownload, PartNamesThatLeaveTheBaseAreNeverRead)
 {
     LargeFixture fx;
     // A local file beside the base folder that a name like "../secret" would reach.
-    (fx.tmp / "secret").replaceWithText ("0123456789");
+    (fx.tmp.child ("secret")).replaceWithText ("0123456789");
     fx.remote.getChildFile ("a").createDirectory();
     fx.remote.getChildFile ("a/b").replaceWithText ("0123456789");
     for (auto* name : { "../secret", "a/b", "x?y", "%2e%2e%2fsecret" })
@@ -234,7 +234,7 @@ TEST (LargeDownload, MissingDiskWritesNothing)
 {
     LargeFixture fx;
     fx.writeManifest (manifestFor ({ "p" }, 10, 10, kAnyDigest));
-    auto disk = fx.tmp / "unplugged";
+    auto disk = fx.tmp.child ("unplugged");
     ASSERT_EQ (::symlink (disk.getFullPathName().toRawUTF8(), fx.large.getFullPathName().toRawUTF8()), 0);
 
     vd::LargeDownload d (fx.options());

@@ -56,7 +56,7 @@ struct SceneSheet
 
 TEST (MascotArtefacts, EveryScenarioAtItsStretchesIntoAPng)
 {
-    vdtest::ScopedEnvVar snap ("VD_SNAP_ICON", "1");
+    vdtest::ScopedEnv snap ("VD_SNAP_ICON", juce::String ("1"));
     vdtest::ChromeScreen s;
     s.loadSample ("/music/Funky Loop 120.wav");
     s.p.notes = { note (60, 0.5, "acoustic_piano"), note (64, 1.5, "acoustic_piano"), note (40, 2.0, "bass"),
@@ -78,7 +78,7 @@ TEST (MascotArtefacts, EveryScenarioAtItsStretchesIntoAPng)
 
 TEST (MascotArtefacts, TheTenOutfitsAndTheIdleStatesIntoAPng)
 {
-    vdtest::ScopedEnvVar snap ("VD_SNAP_ICON", "1");
+    vdtest::ScopedEnv snap ("VD_SNAP_ICON", juce::String ("1"));
     vdtest::ChromeScreen s;
     SceneSheet sheet { 4, {} };
     s.screen.renderNow();

@@ -129,7 +129,7 @@ TEST (MascotEgg, TheScreenDrawsTheForcedHoldEveryFrame)
     s.screen.renderNow();
     const auto idle = s.at (7 + 128 + 25 + 0.25f, 23 + 74 + 30 + 0.25f);
     EXPECT_NE (idle, eggColour::wave);
-    vdtest::ScopedEnvVar hold ("VD_EGG_HOLD", "30");
+    vdtest::ScopedEnv hold ("VD_EGG_HOLD", juce::String ("30"));
     s.screen.renderNow();
     EXPECT_EQ (s.at (7 + 128 + 25 + 0.25f, 23 + 74 + 30 + 0.25f), eggColour::wave);
     EXPECT_EQ (s.at (7 + 128 + 25 + 9.25f, 23 + 74 + 30 + 0.25f), eggColour::skinLight);

@@ -7,6 +7,7 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
 #include "tests/MidoReader.h"
+#include "tests/TempDir.h"
 
 namespace
 {
@@ -24,16 +25,6 @@ struct NoteEvent
 class MidiSave : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // Test processes run in parallel: a unique name, not merely one that is free right now.
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("vardello_midi_save_" + juce::Uuid().toString());
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
     /** Piano, bass, drums and an unlisted name on a found grid of 100 BPM in 3 (1600 ticks a second). */
     void fillDocument()
     {
@@ -129,7 +120,8 @@ protected:
         return names;
     }
 
-    juce::File folder;
+    vdtest::TempDir temp { "vardello_midi_save" };
+    juce::File folder = temp.path();
     VardelloProcessor p;
 };
 

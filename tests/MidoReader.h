@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "tests/RunTool.h"
 #include "tests/TestHelpers.h"
 
 namespace vdtest
@@ -10,24 +11,22 @@ namespace vdtest
     tests/tools/midi_summary.py, or a void var when the reader failed (the error is in `problem`). */
 inline juce::var readWithMido (const juce::File& midi, juce::String& problem)
 {
-    juce::ChildProcess reader;
     auto script = sourceDir().getChildFile ("tests/tools/midi_summary.py");
-    if (! reader.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), midi.getFullPathName() },
-                        juce::ChildProcess::wantStdOut))
+    auto reader = runTool ({ "/usr/bin/python3", script.getFullPathName(), midi.getFullPathName() }, 30000,
+                           juce::ChildProcess::wantStdOut);
+    if (! reader.started)
     {
         problem = "cannot start /usr/bin/python3";
         return {};
     }
-    auto output = reader.readAllProcessOutput();
-    reader.waitForProcessToFinish (30000);
-    if (reader.getExitCode() != 0)
+    if (! reader.ok)
     {
-        problem = "mido could not read the file: " + output;
+        problem = "mido could not read the file: " + reader.output;
         return {};
     }
-    auto parsed = juce::JSON::parse (output);
+    auto parsed = juce::JSON::parse (reader.output);
     if (! parsed.isObject())
-        problem = "unreadable summary: " + output;
+        problem = "unreadable summary: " + reader.output;
     return parsed;
 }
 

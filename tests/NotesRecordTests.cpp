@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/NotesRecord.h"
+#include "tests/RunTool.h"
+#include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -20,25 +23,14 @@ public:
         if (tryLocale())
             return;
         // Build de_DE.UTF-8 from the system's locale sources into a folder of our own.
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vardello-locales");
-        dir.createDirectory();
-        juce::ChildProcess def;
-        if (! dir.getChildFile ("de_DE.UTF-8").isDirectory()
-            && def.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
-                                           dir.getChildFile ("de_DE.UTF-8").getFullPathName() }))
-        {
-            def.readAllProcessOutput();
-            def.waitForProcessToFinish (60000);
-        }
-        setenv ("LOCPATH", dir.getFullPathName().toRawUTF8(), 1);
+        auto dir = locales.path();
+        vdtest::runTool ({ "localedef", "-i", "de_DE", "-f", "UTF-8", dir.getChildFile ("de_DE.UTF-8").getFullPathName() },
+                         60000);
+        locPath.set ("LOCPATH", dir.getFullPathName());
         tryLocale();
     }
 
-    ~CommaLocale()
-    {
-        std::setlocale (LC_NUMERIC, previous.c_str());
-        unsetenv ("LOCPATH");
-    }
+    ~CommaLocale() { std::setlocale (LC_NUMERIC, previous.c_str()); }
 
     bool isActive() const { return active; }
 
@@ -57,6 +49,8 @@ private:
         return false;
     }
 
+    vdtest::TempDir locales { "vardello_locales" };
+    vdtest::ScopedEnv locPath;
     std::string previous = "C";
     bool active = false;
 };

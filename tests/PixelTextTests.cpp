@@ -1,4 +1,5 @@
 #include "CanvasTestHelpers.h"
+#include "tests/ScopedEnv.h"
 #include "ui/PixelSymbols.h"
 #include "ui/PixelText.h"
 
@@ -333,30 +334,16 @@ TEST (PixelText, FontChoiceFromTheEnvironment)
 
 TEST (PixelText, FrameTakesTheFontChoiceFromTheEnvironment)
 {
-    const auto keep = [] (const char* name) {
-        const char* v = std::getenv (name);
-        return v != nullptr ? std::optional<std::string> (v) : std::nullopt;
-    };
-    const auto put = [] (const char* name, const std::optional<std::string>& v) {
-        if (v)
-            ::setenv (name, v->c_str(), 1);
-        else
-            ::unsetenv (name);
-    };
-    const auto oldFont = keep ("VD_FONT"), oldText = keep ("VD_TEXT");
-
+    vdtest::ScopedEnv env;
     px::Canvas c;
-    put ("VD_FONT", std::string ("pixel"));
-    put ("VD_TEXT", std::string ("2"));
+    env.set ("VD_FONT", "pixel");
+    env.set ("VD_TEXT", "2");
     c.beginFrame (1);
     EXPECT_FALSE (c.sans);
     EXPECT_FLOAT_EQ (c.textScale, 2.0f);
-    put ("VD_FONT", std::nullopt);
-    put ("VD_TEXT", std::nullopt);
+    env.unset ("VD_FONT");
+    env.unset ("VD_TEXT");
     c.beginFrame (3);
     EXPECT_TRUE (c.sans);
     EXPECT_FLOAT_EQ (c.textScale, 1.25f);
-
-    put ("VD_FONT", oldFont);
-    put ("VD_TEXT", oldText);
 }

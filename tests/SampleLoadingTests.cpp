@@ -3,7 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "tests/AudioFiles.h"
 
-using vdtest::ScratchDir;
+using vdtest::TempDir;
 
 namespace
 {
@@ -19,23 +19,23 @@ class SampleFormats : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<ScratchDir>();
-        auto wav = (*dir)["tone.wav"];
+        dir = std::make_unique<TempDir>();
+        auto wav = dir->child ("tone.wav");
         ASSERT_TRUE (vdtest::makeTone (wav, toneRate, 1.0, "440,660"));
-        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), (*dir)["tone.aif"].getFullPathName() }));
-        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), (*dir)["tone.flac"].getFullPathName() }));
-        ASSERT_TRUE (vdtest::ffmpegConvert (wav, (*dir)["tone.aiff"]));
-        auto wav44 = (*dir)["tone44.wav"];
+        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), dir->child ("tone.aif").getFullPathName() }).ok);
+        ASSERT_TRUE (vdtest::runTool ({ "sox", wav.getFullPathName(), dir->child ("tone.flac").getFullPathName() }).ok);
+        ASSERT_TRUE (vdtest::ffmpegConvert (wav, dir->child ("tone.aiff")));
+        auto wav44 = dir->child ("tone44.wav");
         ASSERT_TRUE (vdtest::makeTone (wav44, compressedRate, 1.0, "440,660"));
-        ASSERT_TRUE (vdtest::ffmpegConvert (wav44, (*dir)["tone.mp3"], { "-c:a", "libmp3lame", "-b:a", "128k" }));
-        ASSERT_TRUE (vdtest::ffmpegConvert (wav44, (*dir)["tone.ogg"], { "-c:a", "libvorbis", "-q:a", "6" }));
-        ASSERT_TRUE (vdtest::ffmpegConvert (wav44, (*dir)["tone.m4a"], { "-c:a", "aac", "-b:a", "128k" }));
+        ASSERT_TRUE (vdtest::ffmpegConvert (wav44, dir->child ("tone.mp3"), { "-c:a", "libmp3lame", "-b:a", "128k" }));
+        ASSERT_TRUE (vdtest::ffmpegConvert (wav44, dir->child ("tone.ogg"), { "-c:a", "libvorbis", "-q:a", "6" }));
+        ASSERT_TRUE (vdtest::ffmpegConvert (wav44, dir->child ("tone.m4a"), { "-c:a", "aac", "-b:a", "128k" }));
     }
     static void TearDownTestSuite() { dir.reset(); }
 
-    static std::unique_ptr<ScratchDir> dir;
+    static std::unique_ptr<TempDir> dir;
 };
-std::unique_ptr<ScratchDir> SampleFormats::dir;
+std::unique_ptr<TempDir> SampleFormats::dir;
 } // namespace
 
 TEST_F (SampleFormats, LosslessFormatsGiveTheSamplesOfTheTone)
@@ -43,7 +43,7 @@ TEST_F (SampleFormats, LosslessFormatsGiveTheSamplesOfTheTone)
     for (auto* ext : { "wav", "aif", "aiff", "flac" })
     {
         VardelloProcessor p;
-        auto file = (*dir)[juce::String ("tone.") + ext];
+        auto file = dir->child (juce::String ("tone.") + ext);
         ASSERT_TRUE (p.loadSample (file, false)) << ext;
         EXPECT_EQ (p.sampleLength, toneRate) << ext;
         EXPECT_DOUBLE_EQ (p.sampleRate, toneRate) << ext;
@@ -60,7 +60,7 @@ TEST_F (SampleFormats, CompressedFormatsGiveTheToneOfEachChannel)
     for (auto* ext : { "mp3", "ogg", "m4a" })
     {
         VardelloProcessor p;
-        ASSERT_TRUE (p.loadSample ((*dir)[juce::String ("tone.") + ext], false)) << ext;
+        ASSERT_TRUE (p.loadSample (dir->child (juce::String ("tone.") + ext), false)) << ext;
         EXPECT_DOUBLE_EQ (p.sampleRate, compressedRate) << ext;
         // Encoders pad a little at the ends.
         EXPECT_NEAR (p.sampleLength, compressedRate, compressedRate * 0.1) << ext;
@@ -75,18 +75,18 @@ TEST_F (SampleFormats, CompressedFormatsGiveTheToneOfEachChannel)
 
 TEST (SampleLoading, MonoFillsBothChannelsAndMoreChannelsAreCutToTwo)
 {
-    ScratchDir dir;
-    ASSERT_TRUE (vdtest::makeTone (dir["mono.wav"], 8000, 0.5, "300"));
-    ASSERT_TRUE (vdtest::makeTone (dir["six.wav"], 8000, 0.5, "220,330,440,550,660,770"));
+    TempDir dir;
+    ASSERT_TRUE (vdtest::makeTone (dir.child ("mono.wav"), 8000, 0.5, "300"));
+    ASSERT_TRUE (vdtest::makeTone (dir.child ("six.wav"), 8000, 0.5, "220,330,440,550,660,770"));
 
     VardelloProcessor p;
-    ASSERT_TRUE (p.loadSample (dir["mono.wav"], false));
+    ASSERT_TRUE (p.loadSample (dir.child ("mono.wav"), false));
     ASSERT_EQ (p.sampleLength, 4000);
     EXPECT_LT (vdtest::errorFromTone (*p.sampleBuffer, 0, 8000, 300.0, 4000), 1.0 / 16384);
     for (int i = 0; i < 4000; ++i)
         ASSERT_EQ (p.sampleBuffer->getSample (0, i), p.sampleBuffer->getSample (1, i));
 
-    ASSERT_TRUE (p.loadSample (dir["six.wav"], false));
+    ASSERT_TRUE (p.loadSample (dir.child ("six.wav"), false));
     EXPECT_EQ (p.sampleBuffer->getNumChannels(), 2);
     EXPECT_LT (vdtest::errorFromTone (*p.sampleBuffer, 0, 8000, 220.0, 4000), 1.0 / 16384);
     EXPECT_LT (vdtest::errorFromTone (*p.sampleBuffer, 1, 8000, 330.0, 4000), 1.0 / 16384);
@@ -94,10 +94,10 @@ TEST (SampleLoading, MonoFillsBothChannelsAndMoreChannelsAreCutToTwo)
 
 TEST (SampleLoading, OnlyTheFirstTenMinutesAreRead)
 {
-    ScratchDir dir;
-    ASSERT_TRUE (vdtest::makeTone (dir["long.wav"], 1000, 601.0, "125"));
+    TempDir dir;
+    ASSERT_TRUE (vdtest::makeTone (dir.child ("long.wav"), 1000, 601.0, "125"));
     VardelloProcessor p;
-    ASSERT_TRUE (p.loadSample (dir["long.wav"], false));
+    ASSERT_TRUE (p.loadSample (dir.child ("long.wav"), false));
     EXPECT_EQ (p.sampleLength, 1000 * 600);
     EXPECT_EQ (p.sampleBuffer->getNumSamples(), 1000 * 600);
     EXPECT_LT (vdtest::errorFromTone (*p.sampleBuffer, 1, 1000, 125.0, 1000 * 600), 1.0 / 16384);
@@ -105,26 +105,26 @@ TEST (SampleLoading, OnlyTheFirstTenMinutesAreRead)
 
 TEST (SampleLoading, UnreadableFilesChangeNothing)
 {
-    ScratchDir dir;
-    ASSERT_TRUE (vdtest::makeTone (dir["good.wav"], 8000, 0.25, "440"));
+    TempDir dir;
+    ASSERT_TRUE (vdtest::makeTone (dir.child ("good.wav"), 8000, 0.25, "440"));
     juce::MemoryBlock whole;
-    ASSERT_TRUE (dir["good.wav"].loadFileAsData (whole));
-    dir["header-cut.wav"].replaceWithData (whole.getData(), 30);
-    dir["text.wav"].replaceWithText ("this is not audio\n");
-    dir["text.m4a"].replaceWithText ("this is not audio either\n");
-    dir["empty.flac"].create();
-    dir["notes.txt"].replaceWithData (whole.getData(), whole.getSize());  // audio under a name no format claims
-    dir["folder.wav"].createDirectory();
+    ASSERT_TRUE (dir.child ("good.wav").loadFileAsData (whole));
+    dir.child ("header-cut.wav").replaceWithData (whole.getData(), 30);
+    dir.child ("text.wav").replaceWithText ("this is not audio\n");
+    dir.child ("text.m4a").replaceWithText ("this is not audio either\n");
+    dir.child ("empty.flac").create();
+    dir.child ("notes.txt").replaceWithData (whole.getData(), whole.getSize());  // audio under a name no format claims
+    dir.child ("folder.wav").createDirectory();
 
     VardelloProcessor p;
-    ASSERT_TRUE (p.loadSample (dir["good.wav"], false));
+    ASSERT_TRUE (p.loadSample (dir.child ("good.wav"), false));
     p.status = "something the screen shows";
     auto* buffer = p.sampleBuffer.get();
     for (auto* name : { "header-cut.wav", "text.wav", "text.m4a", "empty.flac", "notes.txt", "folder.wav", "missing.wav" })
     {
-        EXPECT_FALSE (p.loadSample (dir[name], true)) << name;
+        EXPECT_FALSE (p.loadSample (dir.child (name), true)) << name;
         EXPECT_EQ (p.sampleBuffer.get(), buffer) << name;
-        EXPECT_EQ (p.samplePath, dir["good.wav"].getFullPathName()) << name;
+        EXPECT_EQ (p.samplePath, dir.child ("good.wav").getFullPathName()) << name;
         EXPECT_EQ (p.sampleLength, 2000) << name;
         EXPECT_EQ (p.status, "something the screen shows") << name;
     }
@@ -132,15 +132,15 @@ TEST (SampleLoading, UnreadableFilesChangeNothing)
 
 TEST (SampleLoading, FileCutInsideItsDataLoadsWhatIsThere)
 {
-    ScratchDir dir;
-    ASSERT_TRUE (vdtest::makeTone (dir["good.wav"], 8000, 0.5, "440"));
+    TempDir dir;
+    ASSERT_TRUE (vdtest::makeTone (dir.child ("good.wav"), 8000, 0.5, "440"));
     juce::MemoryBlock whole;
-    ASSERT_TRUE (dir["good.wav"].loadFileAsData (whole));
+    ASSERT_TRUE (dir.child ("good.wav").loadFileAsData (whole));
     const size_t header = whole.getSize() - 4000 * 2;  // 4000 mono 16-bit frames after the header
-    dir["cut.wav"].replaceWithData (whole.getData(), header + 2000 * 2);
+    dir.child ("cut.wav").replaceWithData (whole.getData(), header + 2000 * 2);
 
     VardelloProcessor p;
-    ASSERT_TRUE (p.loadSample (dir["cut.wav"], false));
+    ASSERT_TRUE (p.loadSample (dir.child ("cut.wav"), false));
     ASSERT_GE (p.sampleLength, 2000);
     EXPECT_LT (vdtest::errorFromTone (*p.sampleBuffer, 0, 8000, 440.0, 2000), 1.0 / 16384);
     for (int i = 2000; i < p.sampleLength; ++i)

@@ -1,26 +1,45 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vdtest
 {
-/** Sets (or unsets) one environment variable for the life of the object, then puts back what
-    was there. Only while no other thread of the test reads the environment. */
+/** Environment variables changed for the life of the object (std::nullopt unsets one), each put
+    back as it was when the object goes, the last change first. Only while no other thread of the
+    test reads the environment. */
 class ScopedEnv
 {
 public:
-    ScopedEnv (std::string variable, std::optional<std::string> value) : name (std::move (variable))
+    ScopedEnv() = default;
+    ScopedEnv (const juce::String& name, const std::optional<juce::String>& value) { set (name, value); }
+    ~ScopedEnv()
     {
-        if (const char* old = std::getenv (name.c_str()))
-            previous = old;
-        set (value);
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            apply (it->first, it->second);
     }
 
-    ~ScopedEnv() { set (previous); }
+    void set (const juce::String& name, const std::optional<juce::String>& value)
+    {
+        std::optional<std::string> previous;
+        if (const char* old = std::getenv (name.toRawUTF8()))
+            previous = old;
+        saved.emplace_back (name.toStdString(), std::move (previous));
+        apply (name.toStdString(), value ? std::optional<std::string> (value->toStdString()) : std::nullopt);
+    }
 
-    void set (const std::optional<std::string>& value)
+    void unset (const juce::String& name) { set (name, std::nullopt); }
+
+    ScopedEnv (const ScopedEnv&) = delete;
+    ScopedEnv& operator= (const ScopedEnv&) = delete;
+
+private:
+    static void apply (const std::string& name, const std::optional<std::string>& value)
     {
         if (value)
             ::setenv (name.c_str(), value->c_str(), 1);
@@ -28,11 +47,6 @@ public:
             ::unsetenv (name.c_str());
     }
 
-    ScopedEnv (const ScopedEnv&) = delete;
-    ScopedEnv& operator= (const ScopedEnv&) = delete;
-
-private:
-    std::string name;
-    std::optional<std::string> previous;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 } // namespace vdtest

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
+#include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "ui/CrtScreen.h"
 #include "ui/CrtUiSettings.h"
@@ -137,11 +138,11 @@ TEST (SettingsPage, EcoRefusalToastAndFile)
     EXPECT_EQ (screen.uiInt ("crt", 1), 1);
 
     {
-        vdtest::ScopedEnvVar forced ("VD_ECO", "1");
+        vdtest::ScopedEnv forced ("VD_ECO", "1");
         EXPECT_TRUE (screen.ecoOn());
     }
     {
-        vdtest::ScopedEnvVar forced ("VD_ECO", "yes");
+        vdtest::ScopedEnv forced ("VD_ECO", "yes");
         screen.setEco (true);
         EXPECT_FALSE (screen.ecoOn()); // any other non-empty value forces it off
     }
@@ -151,8 +152,8 @@ TEST (SettingsPage, EcoRefusalToastAndFile)
 
 TEST (SettingsPage, EcoModeFileReadOnceAndEnvironmentNeverCached)
 {
-    juce::TemporaryFile folder ("vd_eco");
-    auto support = folder.getFile();
+    vdtest::TempDir folder ("vd_eco");
+    auto support = folder.child ("support");
     struct Case
     {
         const char* text; // nullptr: no file
@@ -190,27 +191,27 @@ TEST (SettingsPage, EcoModeFileReadOnceAndEnvironmentNeverCached)
     support.deleteRecursively();
 
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", nullptr);
+        vdtest::ScopedEnv env ("VD_ECO", std::nullopt);
         EXPECT_FALSE (vd::crt::ecoFromEnvironment().has_value());
     }
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", "");
+        vdtest::ScopedEnv env ("VD_ECO", "");
         EXPECT_FALSE (vd::crt::ecoFromEnvironment().has_value());
     }
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", "1");
+        vdtest::ScopedEnv env ("VD_ECO", "1");
         EXPECT_EQ (vd::crt::ecoFromEnvironment(), std::optional<bool> (true));
     }
     {
-        vdtest::ScopedEnvVar env ("VD_ECO", "0");
+        vdtest::ScopedEnv env ("VD_ECO", "0");
         EXPECT_EQ (vd::crt::ecoFromEnvironment(), std::optional<bool> (false));
     }
 }
 
 TEST (SettingsPage, LargeModelInTheHuggingFaceCache)
 {
-    juce::TemporaryFile folder ("vd_hf");
-    auto root = folder.getFile();
+    vdtest::TempDir folder ("vd_hf");
+    auto root = folder.path();
     EXPECT_EQ (vd::crt::huggingFaceRoot ({}, juce::File ("/home/ann")).getFullPathName(), "/home/ann/.cache/huggingface");
     EXPECT_EQ (vd::crt::huggingFaceRoot ("/data/hf", juce::File ("/home/ann")).getFullPathName(), "/data/hf");
 
@@ -222,7 +223,6 @@ TEST (SettingsPage, LargeModelInTheHuggingFaceCache)
     EXPECT_FALSE (vd::crt::largeInHuggingFaceCache (root));
     snapshots.getChildFile ("abc123/model.safetensors").replaceWithText ("w");
     EXPECT_TRUE (vd::crt::largeInHuggingFaceCache (root));
-    root.deleteRecursively();
 }
 
 TEST (SettingsPage, DrawsEveryRowWithItsHit)

@@ -11,64 +11,6 @@
 
 namespace vdtest
 {
-TempFolder::TempFolder()
-{
-    // Test processes run in parallel: a name checked for existence and then created could be
-    // picked by two of them at once, so each folder carries its process id and a random part.
-    auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    do
-        dir = base.getChildFile ("vd setup test " + juce::String ((int) getpid()) + "-"
-                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    while (dir.exists());
-    dir.createDirectory();
-}
-
-TempFolder::~TempFolder() { dir.deleteRecursively(); }
-
-EnvOverrides::~EnvOverrides()
-{
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-    {
-        if (it->second)
-            ::setenv (it->first.c_str(), it->second->c_str(), 1);
-        else
-            ::unsetenv (it->first.c_str());
-    }
-}
-
-void EnvOverrides::set (const char* name, const juce::String& value)
-{
-    auto* old = std::getenv (name);
-    saved.emplace_back (name, old ? std::make_unique<std::string> (old) : nullptr);
-    ::setenv (name, value.toRawUTF8(), 1);
-}
-
-void EnvOverrides::unset (const char* name)
-{
-    auto* old = std::getenv (name);
-    saved.emplace_back (name, old ? std::make_unique<std::string> (old) : nullptr);
-    ::unsetenv (name);
-}
-
-juce::String runPython (const juce::StringArray& args)
-{
-    juce::StringArray all { "/usr/bin/python3" };
-    all.addArray (args);
-    vd::ChildProcessGroup p;
-    if (! p.start (all, vd::ChildProcessGroup::Streams::stdOutOnly))
-    {
-        ADD_FAILURE() << "python did not start";
-        return {};
-    }
-    juce::MemoryOutputStream out;
-    char buf[4096];
-    while (auto n = p.readProcessOutput (buf, sizeof (buf)))
-        out.write (buf, (size_t) n);
-    p.waitForProcessToFinish (-1);
-    EXPECT_TRUE (p.exitedCleanly()) << all.joinIntoString (" ");
-    return out.toString();
-}
-
 juce::File fixture (const char* name) { return sourceDir().getChildFile ("tests/fixtures").getChildFile (name); }
 
 juce::String pythonSha256 (const juce::File& file)
@@ -93,7 +35,6 @@ void writeNoise (const juce::File& file, juce::int64 size, int seed)
 
 LocalServer::LocalServer (const juce::File& root, const juce::StringArray& options)
 {
-    logFile = juce::File::createTempFile (".jsonl");
     juce::StringArray args { "/usr/bin/python3", fixture ("http_server.py").getFullPathName(), "--root",
                              root.getFullPathName(), "--log", logFile.getFullPathName(), "--lifetime", "120" };
     args.addArray (options);
@@ -113,7 +54,6 @@ LocalServer::LocalServer (const juce::File& root, const juce::StringArray& optio
 LocalServer::~LocalServer()
 {
     process.kill();
-    logFile.deleteFile();
 }
 
 std::vector<LocalServer::Request> LocalServer::requests() const

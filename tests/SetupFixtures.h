@@ -7,41 +7,13 @@
 #include <vector>
 
 #include "core/platform/ChildProcessGroup.h"
+#include "tests/RunTool.h"
+#include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
 
-/** Fixtures of the download and installer tests: temporary folders, environment overrides, the
-    local HTTP server and files made by Python (an independent source for digests and archives). */
+/** Fixtures of the download and installer tests: the local HTTP server and files made by Python (an independent source for digests and archives). */
 namespace vdtest
 {
-/** A fresh folder under the temporary folder whose name holds a space; deleted at the end. */
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    const juce::File& get() const { return dir; }
-    juce::File operator/ (const char* child) const { return dir.getChildFile (child); }
-
-private:
-    juce::File dir;
-};
-
-/** Sets (or, with a null value, unsets) environment variables and restores them at the end. */
-class EnvOverrides
-{
-public:
-    EnvOverrides() = default;
-    ~EnvOverrides();
-    void set (const char* name, const juce::String& value);
-    void unset (const char* name);
-
-private:
-    std::vector<std::pair<std::string, std::unique_ptr<std::string>>> saved;
-};
-
-/** Runs /usr/bin/python3 with the arguments; returns its standard output. Fails the test when it
-    does not exit cleanly. */
-juce::String runPython (const juce::StringArray& args);
-
 /** The path of a file under tests/fixtures. */
 juce::File fixture (const char* name);
 
@@ -70,8 +42,9 @@ public:
     void clearLog() const { logFile.replaceWithText (""); }
 
 private:
+    TempDir logFolder { "vd_server_log" };
+    juce::File logFile = logFolder.child ("requests.jsonl");
     vd::ChildProcessGroup process;
-    juce::File logFile;
     int portNumber = 0;
 };
 

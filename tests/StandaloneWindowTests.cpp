@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/PluginProcessor.h"
+#include "tests/RunTool.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
 #include "ui/PluginEditor.h"
@@ -26,13 +27,8 @@ juce::File standaloneApp()
 /** Runs a command to its end and gives its standard output; empty on failure. */
 juce::String run (const juce::StringArray& command, int timeoutMs = 30000)
 {
-    juce::ChildProcess p;
-    if (! p.start (command, juce::ChildProcess::wantStdOut))
-        return {};
-    auto out = p.readAllProcessOutput();
-    if (! p.waitForProcessToFinish (timeoutMs) || p.getExitCode() != 0)
-        return {};
-    return out;
+    auto done = vdtest::runTool (command, timeoutMs, juce::ChildProcess::wantStdOut);
+    return done.ok ? done.output : juce::String();
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -54,8 +50,8 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
     ASSERT_TRUE (app.existsAsFile()) << "the stand-alone application is not built";
 
     vdtest::ScreenSandbox sandbox;
-    vdtest::ScopedEnvVar snap ("VD_SNAP_WINDOW", "1");
-    auto dir = sandbox.folder.getFile();
+    vdtest::ScopedEnv snap ("VD_SNAP_WINDOW", "1");
+    auto dir = sandbox.folder.path();
 
     juce::ChildProcess standalone;
     ASSERT_TRUE (standalone.start (juce::StringArray { app.getFullPathName() }, 0));
@@ -90,12 +86,10 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
     auto expected = dir.getChildFile ("expected.png");
     ASSERT_TRUE (writePng (editor.screen.createComponentSnapshot (editor.screen.getLocalBounds()), expected));
 
-    juce::ChildProcess compare;
     auto script = vdtest::sourceDir().getChildFile ("tests/tools/window_compare.py");
-    ASSERT_TRUE (compare.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), shot.getFullPathName(),
-                                                    expected.getFullPathName() }));
-    auto report = compare.readAllProcessOutput();
-    compare.waitForProcessToFinish (120000);
-    EXPECT_EQ (compare.getExitCode(), 0u) << report;
-    std::cout << report;
+    auto compare = vdtest::runTool (
+        { "/usr/bin/python3", script.getFullPathName(), shot.getFullPathName(), expected.getFullPathName() });
+    ASSERT_TRUE (compare.started);
+    EXPECT_TRUE (compare.ok) << compare.output;
+    std::cout << compare.output;
 }

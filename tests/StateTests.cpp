@@ -2,11 +2,12 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/AudioFiles.h"
+#include "tests/ScopedEnv.h"
 
 #include <cstdlib>
 #include <thread>
 
-using vdtest::ScratchDir;
+using vdtest::TempDir;
 
 namespace
 {
@@ -33,19 +34,15 @@ juce::MemoryBlock blobOf (const juce::String& xmlText)
 class State : public ::testing::Test
 {
 protected:
-    State()
-    {
-        setenv ("VD_SUPPORT_DIR", files.dir.getFullPathName().toRawUTF8(), 1);  // no engine
-    }
-    ~State() override { unsetenv ("VD_SUPPORT_DIR"); }
     void SetUp() override
     {
-        ASSERT_TRUE (vdtest::makeTone (files["plain.wav"], 8000, 0.25, "440"));
-        files["plain.wav"].copyFileTo (files["Loop 96 BPM.wav"]);
+        ASSERT_TRUE (vdtest::makeTone (files.child ("plain.wav"), 8000, 0.25, "440"));
+        files.child ("plain.wav").copyFileTo (files.child ("Loop 96 BPM.wav"));
     }
-    juce::String path (const char* name) { return files[name].getFullPathName(); }
+    juce::String path (const char* name) { return files.child (name).getFullPathName(); }
 
-    ScratchDir files;
+    TempDir files;
+    vdtest::ScopedEnv noEngine { "VD_SUPPORT_DIR", files.path().getFullPathName() };
 };
 } // namespace
 
@@ -77,7 +74,7 @@ TEST_F (State, WrapperIsTheFrameworksBinaryXml)
 TEST_F (State, RoundTripIntoAFreshInstance)
 {
     VardelloProcessor a;
-    ASSERT_TRUE (a.loadSample (files["plain.wav"], true));
+    ASSERT_TRUE (a.loadSample (files.child ("plain.wav"), true));
     a.transcribing = true;
     auto& l = transcriptionListener (a);
     l.engineGrid ({ 101.5, 0.125, 3, true, true });
@@ -169,7 +166,7 @@ TEST_F (State, SavedTempoIsUsedOnlyWhenSane)
 TEST_F (State, TranscriptionWithoutATempoRestoresWithoutOne)
 {
     VardelloProcessor a;
-    ASSERT_TRUE (a.loadSample (files["plain.wav"], true));
+    ASSERT_TRUE (a.loadSample (files.child ("plain.wav"), true));
     a.transcribing = true;
     transcriptionListener (a).engineFinished (true, "");
 
@@ -183,7 +180,7 @@ TEST_F (State, RestoreStepsForSampleNotesAndStatus)
 {
     // A saved sample that is gone drops the loaded one; notes and tempo come back all the same.
     VardelloProcessor p;
-    ASSERT_TRUE (p.loadSample (files["plain.wav"], false));
+    ASSERT_TRUE (p.loadSample (files.child ("plain.wav"), false));
     p.transcribing = true;
     restore (p, blobOf ("<Vardello><UI samplePath=\"" + path ("gone.wav")
                         + "\" notes=\"60 1,5000 2,0000 drums 0,800;61 1 2 bass;\" bpm=\"90\"/></Vardello>"));
@@ -212,14 +209,14 @@ TEST_F (State, RestoreStepsForSampleNotesAndStatus)
     // A relative or folder path counts as no sample.
     restore (q, blobOf ("<Vardello><UI samplePath=\"plain.wav\"/></Vardello>"));
     EXPECT_EQ (q.sampleLength, 0);
-    restore (q, blobOf ("<Vardello><UI samplePath=\"" + files.dir.getFullPathName() + "\"/></Vardello>"));
+    restore (q, blobOf ("<Vardello><UI samplePath=\"" + files.path().getFullPathName() + "\"/></Vardello>"));
     EXPECT_EQ (q.sampleLength, 0);
 }
 
 TEST_F (State, BrokenBlobsLeaveEverythingAsItWas)
 {
     VardelloProcessor p;
-    ASSERT_TRUE (p.loadSample (files["plain.wav"], false));
+    ASSERT_TRUE (p.loadSample (files.child ("plain.wav"), false));
     p.notes.resize (2);
     p.status = "KEEP";
     auto good = stateOf (p);
@@ -257,7 +254,7 @@ TEST_F (State, BrokenBlobsLeaveEverythingAsItWas)
 TEST_F (State, RestoreFromAHostThreadRunsOnTheMessageThread)
 {
     VardelloProcessor a;
-    ASSERT_TRUE (a.loadSample (files["plain.wav"], false));
+    ASSERT_TRUE (a.loadSample (files.child ("plain.wav"), false));
     a.transcribing = true;
     vd::Note n;
     n.inst = "bass";

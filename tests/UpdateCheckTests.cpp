@@ -27,9 +27,10 @@ struct FakeRecord : vd::UpdateCheck::Record
 /** A feed file in its own temporary folder, addressed with the file scheme. */
 struct FeedFile
 {
-    juce::TemporaryFile tmp { ".json" };
-    explicit FeedFile (const juce::String& text) { tmp.getFile().replaceWithText (text); }
-    juce::String url() const { return juce::URL (tmp.getFile()).toString (false); }
+    vdtest::TempDir folder { "vd_feed" };
+    juce::File file = folder.child ("versions.json");
+    explicit FeedFile (const juce::String& text) { file.replaceWithText (text); }
+    juce::String url() const { return juce::URL (file).toString (false); }
 };
 
 vd::UpdateCheck::Config config (juce::String feed, juce::String overrideUrl = {})
@@ -221,9 +222,9 @@ TEST (UpdateCheck, EmptyAnswerRecordsNothing)
 
 TEST (UpdateCheck, FeedOverHttp)
 {
-    vdtest::TempFolder site;
-    (site / "versions.json").replaceWithText (R"({"vardello": "1.2.10", "other": "9"})");
-    vdtest::LocalServer server (site.get(), { "--status", "/gone.json=500" });
+    vdtest::TempDir site { "vd update site" };
+    (site.child ("versions.json")).replaceWithText (R"({"vardello": "1.2.10", "other": "9"})");
+    vdtest::LocalServer server (site.path(), { "--status", "/gone.json=500" });
 
     vd::UpdateCheck check (config (server.base() + "versions.json"));
     FakeRecord prefs;
@@ -246,10 +247,11 @@ TEST (UpdateCheck, FeedOverHttp)
 
 TEST (UpdateCheck, PropertiesRecordUsesThePreferenceKeys)
 {
-    juce::TemporaryFile tmp (".settings");
+    vdtest::TempDir folder ("vd_update_record");
+    const auto settings = folder.child ("Vardello.settings");
     juce::PropertiesFile::Options opts;
     opts.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file (tmp.getFile(), opts);
+    juce::PropertiesFile file (settings, opts);
     file.setValue ("updateUrl", "https://old.invalid/");
     file.setValue ("updateVersion", "1.2.3");
     file.setValue ("updateChecked", "42");
@@ -259,7 +261,7 @@ TEST (UpdateCheck, PropertiesRecordUsesThePreferenceKeys)
     EXPECT_EQ (record.storedCheckTime(), "42");
     record.store (kNow, "1.3.0");
 
-    juce::PropertiesFile reread (tmp.getFile(), opts);  // saved at once
+    juce::PropertiesFile reread (settings, opts);  // saved at once
     EXPECT_EQ (reread.getValue ("updateChecked"), juce::String (kNow));
     EXPECT_EQ (reread.getValue ("updateVersion"), "1.3.0");
     EXPECT_FALSE (reread.containsKey ("updateUrl"));

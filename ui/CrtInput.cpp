@@ -3,6 +3,7 @@
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
 #include "ui/ChromeRules.h"
+#include "ui/MidiDragFiles.h"
 
 // Mouse input. Every handler works in logical units of the 320 x 200 screen and looks the point up
 // in the hits the last frame registered. A knob press keeps a copy of its hit and the parameter
@@ -225,7 +226,7 @@ void CrtScreen::mouseDrag (const juce::MouseEvent& e)
     mousePos = q;
     if (dragParam != nullptr && (dragControl.kind == 1 || dragControl.kind == 2))
         applyKnob (q);
-    if (dragParam != nullptr && dragControl.kind == 3)
+    else if (dragParam != nullptr && dragControl.kind == 3)
     {
         const float dx = q.x - rowDragX;
         if (std::abs (dx) > 2.0f)
@@ -235,6 +236,9 @@ void CrtScreen::mouseDrag (const juce::MouseEvent& e)
             dragParam->sendValueChangedMessageToListeners (v);
         }
     }
+    else if (vd::drag::dragMayStart (pressed, dragStarted, ! shaped.empty(), processor.transcribing,
+                                     e.getDistanceFromDragStart()))
+        startMidiDrag();
 }
 
 void CrtScreen::mouseUp (const juce::MouseEvent& e)

@@ -98,6 +98,11 @@ public:
     void drawFrame (double t, const Phase& phase);
     /** Draws the help box of the frame, or nothing. */
     void drawHelp (double now);
+    // --- help mode (CrtHelpBox.cpp): the box's title, description and hint for a hit id.
+    juce::String helpName (int hit) const;
+    juce::String tipFor (int hit) const;
+    juce::String helpHint (int hit) const;
+    // ---
 
     // --- chrome and input -----------------------------------------------------------------------
     /** A box in a style ('b', 'r', 'y', else 'k'); a type other than 0 registers it as a hit. */

@@ -2,6 +2,7 @@
 
 #include "core/EngineJob.h"
 #include "core/PluginProcessor.h"
+#include "ui/EditorMessageBox.h"
 #include "ui/EngineDialogText.h"
 #include "ui/EngineUninstall.h"
 
@@ -12,37 +13,6 @@ namespace ed = vd::enginedialog;
 
 namespace
 {
-using SafeEditor = juce::Component::SafePointer<VardelloEditor>;
-
-juce::MessageBoxIconType iconOf (ed::Icon icon)
-{
-    switch (icon)
-    {
-        case ed::Icon::warning: return juce::MessageBoxIconType::WarningIcon;
-        case ed::Icon::question: return juce::MessageBoxIconType::QuestionIcon;
-        case ed::Icon::info: break;
-    }
-    return juce::MessageBoxIconType::InfoIcon;
-}
-
-/** Result 1 for the first button (Return), 0 for the second (Escape). */
-void showBox (VardelloEditor& editor, const ed::DialogText& d, std::function<void (VardelloEditor&, int)> answer)
-{
-    SafeEditor safe (&editor);
-    auto options = juce::MessageBoxOptions()
-                       .withTitle (d.title)
-                       .withMessage (d.message)
-                       .withIconType (iconOf (d.icon))
-                       .withButton (d.first)
-                       .withButton (d.second)
-                       .withAssociatedComponent (&editor);
-    juce::AlertWindow::showAsync (options, [safe, answer] (int result)
-    {
-        if (safe != nullptr)
-            answer (*safe, result);
-    });
-}
-
 void warn (VardelloEditor& editor, const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vardello", text, "OK", &editor);
@@ -85,18 +55,18 @@ void VardelloEditor::showEngineHelp()
     switch (ed::chooseForm (state.threadRunning, EngineJob::isInstalled(), EngineJob::hasModels()))
     {
         case ed::Form::progress:
-            showBox (*this, ed::progressDialog (state), [] (VardelloEditor& e, int result)
+            vd::editorbox::show (*this, ed::progressDialog (state), [] (VardelloEditor& e, int result)
             {
                 if (result == 0)
                     e.engineSetup->stop();
             });
             break;
         case ed::Form::ready:
-            showBox (*this, ed::readyDialog (support), [] (VardelloEditor& e, int result)
+            vd::editorbox::show (*this, ed::readyDialog (support), [] (VardelloEditor& e, int result)
             {
                 if (result != 0)
                     return;
-                showBox (e, ed::uninstallConfirmation(), [] (VardelloEditor& e2, int confirmed)
+                vd::editorbox::show (e, ed::uninstallConfirmation(), [] (VardelloEditor& e2, int confirmed)
                 {
                     if (confirmed == 1)
                         uninstall (e2);
@@ -104,7 +74,7 @@ void VardelloEditor::showEngineHelp()
             });
             break;
         case ed::Form::install:
-            showBox (*this, ed::installDialog (state, support), [] (VardelloEditor& e, int result)
+            vd::editorbox::show (*this, ed::installDialog (state, support), [] (VardelloEditor& e, int result)
             {
                 if (ed::installAnswerStarts (result, e.engineSetup->isThreadRunning()))
                     e.engineSetup->start();

@@ -8,7 +8,7 @@
 namespace vd::enginedialog
 {
 /** The maker's support address named in the failure text. */
-inline constexpr const char* kSupportEmail = "support@zamp-audio.com";
+inline constexpr const char* kSupportEmail = "support@zamp.audio";
 
 enum class Icon
 {

@@ -34,6 +34,10 @@ public:
     void chooseSample();
     void loadFile (const juce::File& file);
     void saveMidi();
+    // --- the save chooser's answer: writes the file, asking first when the forced ".mid" name
+    // is another file that already exists (ui/EditorFiles.cpp)
+    void saveMidiTo (const juce::File& chosen);
+    // ---
 
     /** One-shot timer that ends the live-resize mode. */
     class SettleTimer : public juce::Timer

@@ -33,6 +33,16 @@ def start_display():
     return xvfb, ":" + number.decode().strip()
 
 
+def stop(proc):
+    """Asks the application to quit, and kills it when it has not within 10 s."""
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 class Window:
     def __init__(self, env, shots):
         self.env = env
@@ -180,12 +190,7 @@ def main():
             print("hover, PLAY and MIX followed the mouse; screenshots in", shots)
         finally:
             if proc is not None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+                stop(proc)
             xvfb.terminate()
             xvfb.wait()
 

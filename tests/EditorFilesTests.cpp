@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "core/SampleFile.h"
+#include "tests/JucePrinters.h"
+#include "tests/MidoReader.h"
+#include "tests/ScreenTestHelpers.h"
+#include "tests/TempDir.h"
+#include "tests/TestHelpers.h"
+#include "tests/WindowTestHelpers.h"
+#include "ui/PluginEditor.h"
+
+namespace
+{
+/** A window over a processor with a two-note result, and a folder to save into. */
+struct FilesWindow
+{
+    vdtest::ScreenSandbox sandbox;
+    vdtest::TempDir outFolder { "vd_save" };
+    juce::File out = outFolder.path();
+    VardelloProcessor p;
+    std::unique_ptr<VardelloEditor> editor;
+
+    FilesWindow()
+    {
+        VardelloEditor::helpShown = true;  // no engine dialog over these windows
+        p.notes = { vd::Note { 60, 0.0, 0.5, "acoustic_piano", 0.8f }, vd::Note { 64, 0.5, 1.0, "acoustic_piano", 0.8f } };
+        editor = std::make_unique<VardelloEditor> (p);
+    }
+
+    ~FilesWindow()
+    {
+        closeBoxes();
+        editor.reset();
+        out.deleteRecursively();
+    }
+
+    static juce::AlertWindow* openBox()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                return box;
+        return nullptr;
+    }
+
+    static void closeBoxes()
+    {
+        while (auto* box = openBox())
+        {
+            box->exitModalState (0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+    }
+
+    /** Whether a box of the window's kind is open with that many buttons. */
+    static bool boxOpen (int buttons)
+    {
+        auto* box = openBox();
+        return box != nullptr && box->getName() == "Vardello" && box->getNumButtons() == buttons;
+    }
+
+    /** Presses a button of the open box and waits until the box is gone. */
+    static void answer (const juce::String& button)
+    {
+        auto* box = openBox();
+        ASSERT_NE (box, nullptr);
+        box->triggerButtonClick (button);
+        ASSERT_TRUE (vdtest::pumpUntil ([] { return openBox() == nullptr; }, 5000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+};
+
+int noteCount (const juce::File& midi)
+{
+    juce::String problem;
+    auto summary = vdtest::readWithMido (midi, problem);
+    EXPECT_TRUE (problem.isEmpty()) << problem;
+    int n = 0;
+    for (auto& e : vdtest::eventsOfType (summary, 0, "note_on"))
+        n += (int) e["velocity"] > 0 ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (EditorFiles, SavedFilesGetTheMidExtension)
+{
+    FilesWindow w;
+    w.out.getChildFile ("song.txt").replaceWithText ("text");
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
+    for (const auto& c : { Case { "song.txt", "song.mid" }, Case { "Song.MID", "Song.MID" }, Case { "tune", "tune.mid" } })
+    {
+        w.editor->saveMidiTo (w.out.getChildFile (c.typed));
+        auto written = w.out.getChildFile (c.written);
+        ASSERT_TRUE (written.existsAsFile()) << c.typed;
+        EXPECT_EQ (noteCount (written), 2) << c.typed;
+        EXPECT_EQ (FilesWindow::openBox(), nullptr) << c.typed;
+    }
+    EXPECT_EQ (w.out.getChildFile ("song.txt").loadFileAsString(), "text");  // the typed name is not written
+}
+
+TEST (EditorFiles, TheForcedExtensionAsksBeforeReplacingAnotherFile)
+{
+    if (! vdtest::haveDisplay())
+        GTEST_SKIP() << "needs a display (scripts/test.sh gives one)";
+    FilesWindow w;
+    auto existing = w.out.getChildFile ("song.mid");
+    existing.replaceWithText ("keep me");
+
+    w.editor->saveMidiTo (w.out.getChildFile ("song.txt"));
+    ASSERT_TRUE (FilesWindow::boxOpen (2));
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");  // nothing written while it asks
+    FilesWindow::answer ("Cancel");
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+
+    w.editor->saveMidiTo (w.out.getChildFile ("song.txt"));
+    FilesWindow::answer ("Replace");
+    EXPECT_EQ (noteCount (existing), 2);
+
+    // The chooser itself asked about song.mid: no second question.
+    existing.replaceWithText ("again");
+    w.editor->saveMidiTo (existing);
+    EXPECT_EQ (FilesWindow::openBox(), nullptr);
+    EXPECT_EQ (noteCount (existing), 2);
+}
+
+TEST (EditorFiles, FailedSaveAndUnreadableSampleShowAWarning)
+{
+    if (! vdtest::haveDisplay())
+        GTEST_SKIP() << "needs a display (scripts/test.sh gives one)";
+    FilesWindow w;
+    // A file where the folder should be: the save fails and leaves nothing behind.
+    auto blocker = w.out.getChildFile ("blocker");
+    blocker.replaceWithText ("not a folder");
+    w.editor->saveMidiTo (blocker.getChildFile ("song.mid"));
+    ASSERT_TRUE (FilesWindow::boxOpen (1));
+    FilesWindow::answer ("OK");
+    EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
+
+    auto broken = w.out.getChildFile ("broken.wav");
+    broken.replaceWithText ("this is no audio");
+    w.editor->loadFile (broken);
+    ASSERT_TRUE (FilesWindow::boxOpen (1));
+    FilesWindow::answer ("OK");
+}
+
+TEST (EditorFiles, AReadableSampleLoadsWithoutABox)
+{
+    FilesWindow w;
+    juce::AudioBuffer<float> buffer (2, 4410);
+    buffer.clear();
+    auto wav = w.out.getChildFile ("kick loop.wav");
+    ASSERT_TRUE (vd::writeWav16 (wav, buffer, 4410, 44100.0));
+    w.editor->loadFile (wav);
+    EXPECT_EQ (w.p.sampleLength, 4410);
+    EXPECT_EQ (w.p.samplePath, wav.getFullPathName());
+    EXPECT_EQ (FilesWindow::openBox(), nullptr);
+    w.p.tempoJob.stop();
+}

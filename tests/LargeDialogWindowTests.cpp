@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "tests/ScopedEnv.h"
+#include "tests/ScreenTestHelpers.h"
+#include "tests/TestHelpers.h"
+#include "tests/WindowTestHelpers.h"
+#include "ui/PluginEditor.h"
+
+// The editor's LRG action opens the right message box and acts on its answer. The boxes are real
+// windows, so these need a display (scripts/test.sh gives one).
+
+namespace
+{
+/** The title of the modal box on top, or empty when none is open. */
+juce::String topBoxTitle()
+{
+    auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    return dynamic_cast<juce::AlertWindow*> (modal) != nullptr ? modal->getName() : juce::String();
+}
+
+/** Answers the box on top as its button number would and lets its callback run. */
+void answerTopBox (int result)
+{
+    if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
+        modal->exitModalState (result);
+    vdtest::pumpUntil ([] { return false; }, 50);
+}
+
+/** An engine with its MEDIUM model in the sandbox's support folder. */
+void fakeEngine (const juce::File& support)
+{
+    support.getChildFile ("venv/bin/python").create();
+    support.getChildFile ("vd_engine.py").create();
+    support.getChildFile ("models/medium/model.safetensors").create();
+}
+} // namespace
+
+TEST (LargeDialogWindow, EngineDialogFirstThenTheOfferAndItsAnswers)
+{
+    if (! vdtest::haveDisplay())
+        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under xvfb-run)";
+    vdtest::makeWindowManagerAtoms();
+    vdtest::ScreenSandbox sandbox;
+    auto large = sandbox.folder.path().getChildFile ("large");
+    auto remote = sandbox.folder.path().getChildFile ("remote");  // no manifest: a start fails at once
+    ASSERT_TRUE (remote.createDirectory().wasOk());
+    vdtest::ScopedEnv dir ("VD_LARGE_DIR", large.getFullPathName());
+    vdtest::ScopedEnv url ("VD_LARGE_URL", (juce::URL (remote).toString (false) + "/"));
+    VardelloEditor::helpShown = true;  // no engine dialog of its own 400 ms after opening
+
+    VardelloProcessor p;
+    VardelloEditor editor (p);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+
+    // No engine: the engine dialog, never the LARGE one.
+    editor.screen.onLarge();
+    vdtest::pumpUntil ([] { return topBoxTitle().isNotEmpty(); }, 2000);
+    EXPECT_EQ (topBoxTitle(), "Install the engine?");
+    answerTopBox (0);  // Later
+    EXPECT_FALSE (editor.engineSetup->isThreadRunning());
+
+    fakeEngine (sandbox.support);
+    editor.screen.onLarge();
+    vdtest::pumpUntil ([] { return topBoxTitle().isNotEmpty(); }, 2000);
+    EXPECT_EQ (topBoxTitle(), "Download the LARGE model?");
+    answerTopBox (0);  // Not now
+    EXPECT_FALSE (editor.largeDownload->isThreadRunning());
+    EXPECT_EQ (editor.largeDownload->state.load(), vd::LargeDownload::idle);
+
+    editor.screen.onLarge();
+    vdtest::pumpUntil ([] { return topBoxTitle().isNotEmpty(); }, 2000);
+    answerTopBox (1);  // Download: the run starts and, with no manifest, fails
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return editor.largeDownload->state.load() == vd::LargeDownload::failed
+                                                 && ! editor.largeDownload->isThreadRunning(); },
+                                    10000));
+    EXPECT_EQ (editor.largeDownload->error(), "NO INTERNET OR SERVER NOT REACHED");
+    // The showing screen's timer reports the outcome.
+    EXPECT_TRUE (vdtest::pumpUntil ([&] { return editor.screen.toastText.startsWith ("LARGE: "); }, 3000));
+    EXPECT_TRUE (topBoxTitle().isEmpty());
+}

@@ -1,0 +1,30 @@
+#include "ui/CrtSweep.h"
+
+namespace vd::sweep
+{
+juce::File sweepFolder (const std::function<juce::String (const char*)>& environment)
+{
+    for (auto* name : { "TMPDIR", "TEMP", "TMP" })
+    {
+        auto value = environment (name);
+        if (value.isNotEmpty() && juce::File::isAbsolutePath (value))
+            return juce::File (value);
+    }
+    return juce::File ("/tmp");
+}
+
+int sweepOldPieces (const juce::File& folder, juce::int64 nowMs)
+{
+    if (! folder.isDirectory())
+        return 0;
+    int deleted = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, piecePattern, juce::File::findFiles))
+    {
+        const double ageSeconds = (double) (nowMs - entry.getModificationTime().toMilliseconds()) * 0.001;
+        // Deleting a link removes the link only, never what it points to.
+        if (ageSeconds > maxPieceAgeSeconds && entry.getFile().deleteFile())
+            ++deleted;
+    }
+    return deleted;
+}
+} // namespace vd::sweep

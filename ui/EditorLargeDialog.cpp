@@ -1,0 +1,29 @@
+#include "ui/PluginEditor.h"
+
+#include "core/EngineJob.h"
+#include "ui/EditorMessageBox.h"
+#include "ui/LargeDialogText.h"
+
+// The LARGE model dialog: the offer to download (or continue) the model, or how far the running
+// download is with a way to stop it. Each opening reads the downloader at that moment.
+
+namespace ld = vd::largedialog;
+
+void VardelloEditor::showLargeModel()
+{
+    auto& download = *largeDownload;
+    const auto form = ld::chooseForm (EngineJob::isInstalled(), EngineJob::hasModels(), download.isThreadRunning());
+    if (form == ld::Form::engine)
+    {
+        showEngineHelp();
+        return;
+    }
+
+    const auto text = form == ld::Form::progress
+                          ? ld::progressDialog (download.bytesDone.load(), download.bytesTotal.load())
+                          : ld::offerDialog (vd::LargeDownload::partialExists());
+    vd::editorbox::show (*this, text, [form] (VardelloEditor& editor, int result)
+    {
+        ld::apply (ld::answer (form, result), *editor.largeDownload);
+    });
+}
