@@ -109,8 +109,13 @@ TEST (ChromeFrame, HitsInEachState)
         s.p.version++;
         s.screen.renderNow();
         ASSERT_FALSE (s.screen.shaped.empty());
+        // The restored result shows the scene's end: the egg has walked off to the right and, coming
+        // from its idle place at 128, is held no further left than 254 - 60 on its way to 254.
+        ASSERT_TRUE (s.screen.eggX.has_value());
+        const Hit walkedOff { 11, 7.0f + (float) std::floor (*s.screen.eggX + 0.5) + 6.0f, 93, 38, 60 };
+        EXPECT_GE (*s.screen.eggX, 194.0);
         expectHits (s.screen.hits,
-                    join ({ headerHits(), { sceneHit, resultHit, eggHit }, buttonHits(), { engineHit, tempoHit } }),
+                    join ({ headerHits(), { sceneHit, resultHit, walkedOff }, buttonHits(), { engineHit, tempoHit } }),
                     "result shown");
     }
 }

@@ -45,8 +45,8 @@ TEST (CrtSweep, FolderIsTheFirstAbsoluteOfTmpdirTempTmp)
 
 TEST (CrtSweep, DeletesOnlyOldEnginePiecesDirectlyInTheFolder)
 {
-    vdtest::TempDir dirDir { "vd_sweep" };
-    auto dir = dirDir.path();
+    vdtest::TempDir dirFolder ("vd_sweep");
+    const auto dir = dirFolder.path();
     const juce::int64 now = juce::Time::currentTimeMillis();
 
     auto oldHead = piece (dir, "Vardello_head_4242.wav", now - 7 * hourMs);
@@ -68,10 +68,10 @@ TEST (CrtSweep, DeletesOnlyOldEnginePiecesDirectlyInTheFolder)
 
 TEST (CrtSweep, LinksAreJudgedByTheirTargetAndOnlyTheLinkGoes)
 {
-    vdtest::TempDir dirDir { "vd_sweep_links" };
-    auto dir = dirDir.path();
-    vdtest::TempDir elsewhereDir { "vd_sweep_target" };
-    auto elsewhere = elsewhereDir.path();
+    vdtest::TempDir dirFolder ("vd_sweep_links");
+    const auto dir = dirFolder.path();
+    vdtest::TempDir elsewhereFolder ("vd_sweep_target");
+    const auto elsewhere = elsewhereFolder.path();
     const juce::int64 now = juce::Time::currentTimeMillis();
 
     auto oldTarget = piece (elsewhere, "precious.wav", now - 9 * hourMs);
@@ -91,8 +91,8 @@ TEST (CrtSweep, LinksAreJudgedByTheirTargetAndOnlyTheLinkGoes)
 
 TEST (CrtSweep, AMissingFolderOrAFileInsteadDeletesNothing)
 {
-    vdtest::TempDir dirDir { "vd_sweep_none" };
-    auto dir = dirDir.path();
+    vdtest::TempDir dirFolder ("vd_sweep_none");
+    const auto dir = dirFolder.path();
     const juce::int64 now = juce::Time::currentTimeMillis();
     EXPECT_EQ (vd::sweep::sweepOldPieces (dir.getChildFile ("absent"), now), 0);
     auto file = piece (dir, "Vardello_head_9.wav", now - 8 * hourMs);

@@ -16,8 +16,8 @@ namespace
 struct FilesWindow
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::TempDir outDir { "vd_save" };
-    juce::File out = outDir.path();
+    vdtest::TempDir outFolder { "vd_save" };
+    juce::File out = outFolder.path();
     VardelloProcessor p;
     std::unique_ptr<VardelloEditor> editor;
 

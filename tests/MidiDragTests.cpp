@@ -16,8 +16,8 @@ namespace
     (both on the grid, so shaping leaves their starts alone), and a folder for the drag files. */
 struct DragFixture
 {
-    vdtest::TempDir folderDir { "vd_drag" };
-    juce::File folder = folderDir.path();
+    vdtest::TempDir dragFolder { "vd_drag" };
+    juce::File folder = dragFolder.path();
     VardelloProcessor p;
 
     DragFixture()

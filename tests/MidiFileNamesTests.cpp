@@ -47,8 +47,8 @@ TEST (MidiFileNames, SavedFilesAlwaysEndInMid)
 
 TEST (MidiFileNames, TheCorrectedNameNeverReplacesAFileUnasked)
 {
-    vdtest::TempDir dirDir { "vd_names" };
-    auto dir = dirDir.path();
+    vdtest::TempDir dirFolder ("vd_names");
+    const auto dir = dirFolder.path();
     dir.getChildFile ("song.mid").replaceWithText ("old");
     dir.getChildFile ("song.txt").replaceWithText ("text");
 

@@ -23,14 +23,14 @@ double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; 
 struct TranscribeScreen
 {
     vdtest::ScreenSandbox sandbox;
-    vdtest::TempDir tmpDir { "vd_transcribe" };
-    juce::File tmp = tmpDir.path();
-    ScopedEnv tmpdir { "TMPDIR", tmp.getFullPathName().toStdString() };
+    vdtest::TempDir tmpFolder { "vd_transcribe" };
+    juce::File tmp = tmpFolder.path();
+    ScopedEnv tmpdir { "TMPDIR", tmp.getFullPathName() };
     ScopedEnv temp { "TEMP", std::nullopt };
     ScopedEnv tmpVar { "TMP", std::nullopt };
     ScopedEnv python { "VD_PYTHON", std::nullopt };
     ScopedEnv engine { "VD_ENGINE", std::nullopt };
-    ScopedEnv hf { "HF_HOME", sandbox.folder.path().getChildFile ("hf").getFullPathName().toStdString() };
+    ScopedEnv hf { "HF_HOME", sandbox.folder.path().getChildFile ("hf").getFullPathName() };
     VardelloProcessor p;
     CrtScreen screen { p };
     int loads = 0, engineDialogs = 0;

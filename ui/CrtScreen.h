@@ -8,6 +8,8 @@
 
 #include "core/Notes.h"
 #include "mascot/Egg3D.h"
+#include "mascot/EggPose.h"
+#include "mascot/SceneScript.h"
 #include "setup/EngineSetup.h"
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
@@ -110,8 +112,19 @@ public:
     void drawHeader (const Phase& phase, const vd::crt::WorkerView& workers);
     void drawButtonBar (double t, const Phase& phase, const vd::crt::WorkerView& workers);
     void drawStatus (const Phase& phase, const vd::crt::WorkerView& workers);
+    // --- the mascot's scene, sprites and egg (mascot/Scene.cpp, SceneSprites.cpp, EggDraw.cpp, EggHandOver.cpp)
+    using EggSt = vd::mascot::EggSt;
     /** Stages the mascot on the scene panel; returns where the egg stands. */
     juce::Point<int> drawScene (float x, float y, float w, float h, const Phase& phase, double t);
+    /** The egg at (x, y) in the pose: the 3D renderer's image when it has one, else the 2D egg. */
+    void drawEgg (double x, double y, const EggSt& pose, double t);
+    void poop (double x, juce::uint32 colour);
+    void noteSign (float x, float y, juce::uint32 colour);
+    void heart (float x, float y, juce::uint32 colour);
+    void sampleIcon (double x, double y, double t, double age, double scale, bool showName);
+    /** Runs one drawing the staging made (in panel units, canvas origin at the panel). */
+    void drawSceneItem (const vd::mascot::Draw& d, double t);
+    // ---
     /** The processor's parameter of an id, or null. */
     juce::RangedAudioParameter* param (const juce::String& id) const;
     /** One whole change gesture to a normalised value (limited to 0..1); nothing for an unknown id. */
