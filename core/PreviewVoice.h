@@ -17,20 +17,24 @@ namespace vd
 {
 struct PlayNote;
 
-/** White noise, uniform in [0, 1): a 64-bit linear congruential generator read from its top bits. */
+/** White noise, uniform in [0, 1): a counter run through the SplitMix64 finaliser. Successive
+    values depend on each other only through one addition, so drawing them costs little time. */
 class NoiseSource
 {
 public:
-    explicit NoiseSource (std::uint64_t seed = 0) : state (seed) {}
+    explicit NoiseSource (std::uint64_t seed = 0) : counter (seed) {}
 
     float next()
     {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return (float) (state >> 40) * (1.0f / 16777216.0f);  // 24 bits: exact in a float, below 1
+        auto z = (counter += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        return (float) (z >> 40) * (1.0f / 16777216.0f);  // 24 bits: exact in a float, below 1
     }
 
 private:
-    std::uint64_t state;
+    std::uint64_t counter;
 };
 
 /** What a voice plays, fixed when it starts. */

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PreviewSynth.h"
+#include "core/PreviewTones.h"
 
 #include <cmath>
 #include <vector>
@@ -147,6 +148,54 @@ TEST (PreviewSynth, PitchedVoiceFollowsItsEnvelopeAndEnds)
     EXPECT_DOUBLE_EQ (again.age, v.age);
     EXPECT_NE (run[(size_t) samples - 1], 0.0f);  // the last sample it gave
     EXPECT_EQ (run[(size_t) samples], 0.0f);
+}
+
+TEST (PreviewSynth, PitchedVoicesSoundAlikeTwoOrFourLanesAtATime)
+{
+    if (! vd::wideVectors())
+        GTEST_SKIP() << "this processor has only the two-lane renderer";
+
+    // Eight voices in every stage: attack, held, released, ending within the run, bass and not.
+    const vd::PlayNote notes[] = { playNote (60, 0, 1.0),           playNote (40, 0, 0.02, 0.3f, 2),
+                                   playNote (72, 0, 0.05, 0.0f, 5), playNote (84, 0, 2.0, 0.7f, 1),
+                                   playNote (33, 0, 0.01, 1.0f, 2), playNote (69, 0, 0.3),
+                                   playNote (50, 0, 0.04, 0.5f, 7), playNote (90, 0, 0.2, 0.9f, 4) };
+    const int preAged[] = { 0, 500, 2000, 30, 14000, 100, 1500, 9000 };
+    vd::Voices narrow {}, wide {};
+    vd::NoiseSource noise (3);
+    std::vector<float> scratch (20000, 0.0f);
+    for (size_t i = 0; i < std::size (notes); ++i)
+    {
+        vd::startVoice (narrow[i], notes[i], 44100.0);
+        vd::renderVoice (narrow[i], scratch.data(), preAged[i], noise);
+        wide[i] = narrow[i];
+    }
+
+    auto render = [] (vd::Voices& voices, bool wideLanes)
+    {
+        std::vector<float> out (4000, 0.0f);
+        vd::ToneLanes lanes;
+        for (size_t i = 0; i < 8; ++i)
+            vd::addLane (lanes, voices[i]);
+        vd::renderToneLanes (lanes, out.data(), 2000, wideLanes);
+        for (size_t i = 0; i < 8; ++i)
+            if (voices[i].active)
+                vd::addLane (lanes, voices[i]);
+        vd::renderToneLanes (lanes, out.data() + 2000, 2000, wideLanes);
+        return out;
+    };
+    const auto a = render (narrow, false), b = render (wide, true);
+    for (size_t k = 0; k < a.size(); ++k)
+        ASSERT_NEAR (a[k], b[k], 1e-7) << k;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (narrow[i].active, wide[i].active) << i;
+        EXPECT_EQ (narrow[i].age, wide[i].age) << i;
+        EXPECT_EQ (narrow[i].releaseStart, wide[i].releaseStart) << i;
+        EXPECT_EQ (narrow[i].phase, wide[i].phase) << i;
+    }
+    EXPECT_FALSE (narrow[4].active);  // released at once and ended within the first run
+    EXPECT_TRUE (narrow[3].active);
 }
 
 TEST (PreviewSynth, BassUsesAPureTriangle)
