@@ -12,7 +12,8 @@
 // geometric sequence in the sample count), the kick's and the snare's sines are phasors turned
 // sample by sample, and the noise comes from a small inline generator. The age still advances by
 // one addition of the sample period per sample, so attack, release and the end of a voice fall on
-// the same sample as a plain evaluation of the formulas would put them.
+// the same sample as a plain evaluation of the formulas would put them. Pitched voices, the bulk
+// of a full preview, go through the renderer eight at a time in vector lanes (PreviewTones.h).
 namespace vd
 {
 struct PlayNote;

@@ -130,11 +130,12 @@ void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         // The run ends after the sample that wraps the loop, or before the one that starts a note.
         int run = 0;
         bool wraps = false;
-        for (double p = position; run < std::min (n - i, maxRun);)
+        for (double next = position; run < std::min (n - i, maxRun);)
         {
             ++run;
-            p += dt;
-            if ((wraps = p >= sampleSeconds) || noteStartsBefore (p + dt))
+            next += dt;  // the same sums as position takes below, so both agree on the wrap
+            wraps = next >= sampleSeconds;
+            if (wraps || noteStartsBefore (next + dt))
                 break;
         }
 
