@@ -45,8 +45,10 @@ void storeLanes (const ToneLanes& lanes)
 }
 
 /** Triangle (pure for the bass, with some saw otherwise), 5 ms attack, decay towards 0.6, and once
-    held for its duration a 40 ms release that ends the voice after 0.3 s. */
-template <typename Vec, typename Mask>
+    held for its duration a 40 ms release that ends the voice after 0.3 s. When every lane is steady
+    (see steadyFor) the attack factor is exactly 1 and nothing is released or ends during the run,
+    so those steps are left out. */
+template <typename Vec, typename Mask, bool steady>
 __attribute__ ((always_inline)) inline void renderTones (ToneLanes& lanes, float* out, int count)
 {
     constexpr size_t width = sizeof (Vec) / sizeof (double);
@@ -90,6 +92,14 @@ __attribute__ ((always_inline)) inline void renderTones (ToneLanes& lanes, float
             const Vec osc = triangleShare[v] * tri + sawShare[v] * (2.0 * p - one);
 
             const Vec t = age[v];
+            if constexpr (steady)
+            {
+                // Unreleased, so the release factor is 1, and past the attack.
+                sum += osc * (0.6 + 0.4 * decay[v]) * weight[v];
+                age[v] = t + ageStep[v];
+                decay[v] *= decayStep[v];
+                continue;
+            }
             const Mask released = (Mask) (t >= duration[v]);
             // t where released, +infinity where not; the earliest is kept.
             const Vec candidate = t + (Vec) (~released & (Mask) never);
@@ -127,9 +137,12 @@ __attribute__ ((always_inline)) inline void renderTones (ToneLanes& lanes, float
 using Quad = double __attribute__ ((vector_size (32)));
 using QuadMask = long long __attribute__ ((vector_size (32)));
 
-__attribute__ ((target ("avx2"))) void renderTonesAvx2 (ToneLanes& lanes, float* out, int count)
+__attribute__ ((target ("avx2"))) void renderTonesAvx2 (ToneLanes& lanes, float* out, int count, bool steady)
 {
-    renderTones<Quad, QuadMask> (lanes, out, count);
+    if (steady)
+        renderTones<Quad, QuadMask, true> (lanes, out, count);
+    else
+        renderTones<Quad, QuadMask, false> (lanes, out, count);
 }
 
 // Asked once while the library loads, never on the audio thread.
@@ -163,6 +176,12 @@ void addLane (ToneLanes& lanes, Voice& v)
     lanes.voice[l] = &v;
 }
 
+bool steadyFor (const Voice& v, int count)
+{
+    // The age gains at most a few ulps on count sample periods, far below the microsecond spared.
+    return v.releaseStart < 0.0 && v.age * 200.0 >= 1.0 && v.duration - v.age > (count + 1) * v.ageStep + 1e-6;
+}
+
 bool wideVectors()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -174,19 +193,24 @@ bool wideVectors()
 
 void renderToneLanes (ToneLanes& lanes, float* out, int count, bool wide)
 {
+    bool steady = true;
+    for (int l = 0; l < lanes.used; ++l)
+        steady = steady && steadyFor (*lanes.voice[l], count);
     fillUnusedLanes (lanes);
     bool done = false;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (wide && hasAvx2)
     {
-        renderTonesAvx2 (lanes, out, count);
+        renderTonesAvx2 (lanes, out, count, steady);
         done = true;
     }
 #else
     (void) wide;
 #endif
-    if (! done)
-        renderTones<Pair, PairMask> (lanes, out, count);
+    if (! done && steady)
+        renderTones<Pair, PairMask, true> (lanes, out, count);
+    else if (! done)
+        renderTones<Pair, PairMask, false> (lanes, out, count);
     storeLanes (lanes);
     lanes.used = 0;
 }

@@ -24,6 +24,10 @@ struct ToneLanes
 /** Puts an active pitched voice into the next free lane (used must be below toneLanes). */
 void addLane (ToneLanes& lanes, Voice& voice);
 
+/** True when the voice is past its attack and cannot begin its release within count samples; a
+    set of lanes that are all steady renders with less work. */
+bool steadyFor (const Voice& voice, int count);
+
 /** Whether this processor takes four lanes per vector operation (AVX2) rather than two. */
 bool wideVectors();
 

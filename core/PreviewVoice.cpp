@@ -168,20 +168,30 @@ void renderVoice (Voice& voice, float* out, int count, NoiseSource& noise)
 
 void renderVoices (Voices& voices, float* out, int count, NoiseSource& noise)
 {
-    ToneLanes lanes;
     for (auto& v : voices)
-    {
-        if (! v.active)
-            continue;
-        if (v.sound != VoiceSound::tone)
-        {
+        if (v.active && v.sound != VoiceSound::tone)
             renderVoice (v, out, count, noise);
-            continue;
-        }
-        addLane (lanes, v);
+
+    // Steady pitched voices first, so that most lanes fill with them and take the shorter path.
+    // Sorted before any is rendered: rendering moves a voice on, and each must be rendered once.
+    // Steady ones fill the order from the front, the others from the back.
+    std::array<Voice*, (size_t) numVoices> order;
+    size_t front = 0, back = order.size();
+    for (auto& v : voices)
+        if (v.active && v.sound == VoiceSound::tone)
+            order[steadyFor (v, count) ? front++ : --back] = &v;
+
+    ToneLanes lanes;
+    auto add = [&] (Voice* v)
+    {
+        addLane (lanes, *v);
         if (lanes.used == toneLanes)
             renderToneLanes (lanes, out, count);
-    }
+    };
+    for (size_t k = 0; k < front; ++k)
+        add (order[k]);
+    for (size_t k = back; k < order.size(); ++k)
+        add (order[k]);
     if (lanes.used > 0)
         renderToneLanes (lanes, out, count);
 }
