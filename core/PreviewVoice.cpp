@@ -71,7 +71,8 @@ void renderDrum (Voice& v, float* out, int count, NoiseSource& noise)
         const bool ends = t > 1.2;
         t += dt;
         decay *= decayStep;
-        sweep *= sweepStep;
+        if constexpr (sound != VoiceSound::noise)
+            sweep *= sweepStep;
         if (ends)
         {
             v.active = false;
