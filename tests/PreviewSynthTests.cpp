@@ -198,6 +198,28 @@ TEST (PreviewSynth, PitchedVoicesSoundAlikeTwoOrFourLanesAtATime)
     EXPECT_TRUE (narrow[3].active);
 }
 
+TEST (PreviewSynth, SteadyVoicesTakeTheShortLoopAndSoundTheSame)
+{
+    // Past the attack and 0.4 s short of the release: steady for short runs, not for one run
+    // that reaches into the release.
+    vd::NoiseSource noise (5);
+    vd::Voice held;
+    vd::startVoice (held, playNote (57, 0, 0.5, 0.6f, 4), 44100.0);
+    std::vector<float> warmUp (4410, 0.0f);
+    vd::renderVoice (held, warmUp.data(), (int) warmUp.size(), noise);
+    ASSERT_TRUE (vd::steadyFor (held, 64));
+    ASSERT_FALSE (vd::steadyFor (held, 20000));
+
+    vd::Voice inRuns = held, inOne = held;
+    std::vector<float> runs (20000, 0.0f), one (20000, 0.0f);
+    for (int done = 0; done < 3200; done += 64)
+        vd::renderVoice (inRuns, runs.data() + done, 64, noise);
+    vd::renderVoice (inOne, one.data(), 20000, noise);
+    for (size_t k = 0; k < 3200; ++k)
+        ASSERT_NEAR (runs[k], one[k], 1e-7) << k;
+    EXPECT_NEAR (inOne.releaseStart, 0.5, 1.5 / 44100.0);  // released within its run
+}
+
 TEST (PreviewSynth, BassUsesAPureTriangle)
 {
     vd::NoiseSource noise (1);
