@@ -11,9 +11,9 @@ void setParam (VardelloProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-// 48 sounding voices and a looping stereo sample, 44.1 kHz, 512-frame blocks. One iteration is
-// one second of audio: the target is under 5 ms.
-void processBlockFullLoad (benchmark::State& state)
+/** Renders one second of audio per iteration (44.1 kHz, 512-frame blocks) from a processor playing
+    a looping ten-second stereo sample with the given play list. */
+void renderSeconds (benchmark::State& state, std::vector<vd::PlayNote> notes)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VardelloProcessor p;
@@ -27,9 +27,7 @@ void processBlockFullLoad (benchmark::State& state)
     p.sampleRate = 44100.0;
     p.sampleLength = sample->getNumSamples();
     p.rebuildPlayback();
-    auto list = std::make_shared<std::vector<vd::PlayNote>>();
-    for (int i = 0; i < 48; ++i)
-        list->push_back ({ 0.0, 9.0, 36 + i, 0.8f, i % 8, i % 8 == 3 && i > 40 });
+    auto list = std::make_shared<std::vector<vd::PlayNote>> (std::move (notes));
     {
         const juce::SpinLock::ScopedLockType lock (p.playLock);
         p.playList = list;
@@ -46,7 +44,27 @@ void processBlockFullLoad (benchmark::State& state)
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
 }
+
+// 48 sounding voices and a looping stereo sample. The target is under 5 ms per iteration.
+void processBlockFullLoad (benchmark::State& state)
+{
+    std::vector<vd::PlayNote> notes;
+    for (int i = 0; i < 48; ++i)
+        notes.push_back ({ 0.0, 9.0, 36 + i, 0.8f, i % 8, i % 8 == 3 && i > 40 });
+    renderSeconds (state, std::move (notes));
+}
 BENCHMARK (processBlockFullLoad)->Unit (benchmark::kMillisecond);
+
+// Only drums, a new hit every 25 ms, so that 48 kicks, snares, hats and cymbals sound at once.
+void processBlockDrumLoad (benchmark::State& state)
+{
+    const int kit[] = { 36, 38, 42, 46, 49, 64 };
+    std::vector<vd::PlayNote> notes;
+    for (int i = 0; i < 400; ++i)
+        notes.push_back ({ i * 0.025, i * 0.025 + 0.01, kit[i % 6], 0.8f, 3, true });
+    renderSeconds (state, std::move (notes));
+}
+BENCHMARK (processBlockDrumLoad)->Unit (benchmark::kMillisecond);
 
 // A ten-minute stereo 44.1 kHz 16-bit WAV: the target is under 1 s.
 void loadTenMinuteWav (benchmark::State& state)

@@ -108,33 +108,55 @@ void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     float* out0 = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     float* out1 = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
+    // New notes start and the loop wraps on single samples; between those the voices are rendered a
+    // run at a time, each over the whole run, into a small buffer on the stack.
+    constexpr int maxRun = 256;
+    float synth[maxRun];
+    vd::NoiseSource noise ((std::uint64_t) random.nextInt64());
+
+    if (list != nullptr && list.get() != lastList)
     {
-        if (list != nullptr)
+        lastList = list.get();
+        nextNote = vd::firstNoteFrom (*list, position);
+    }
+    auto noteStartsBefore = [&] (double limit)
+    { return list != nullptr && nextNote < list->size() && (*list)[nextNote].start < limit; };
+
+    for (int i = 0; i < n;)
+    {
+        while (noteStartsBefore (position + dt))
+            vd::startVoice (voices[(size_t) vd::pickVoice (voices)], (*list)[nextNote++], deviceRate);
+
+        // The run ends after the sample that wraps the loop, or before the one that starts a note.
+        int run = 0;
+        bool wraps = false;
+        for (double next = position; run < std::min (n - i, maxRun);)
         {
-            if (list.get() != lastList)
-            {
-                lastList = list.get();
-                nextNote = vd::firstNoteFrom (*list, position);
-            }
-            while (nextNote < list->size() && (*list)[nextNote].start < position + dt)
-                vd::startVoice (voices[(size_t) vd::pickVoice (voices)], (*list)[nextNote++], deviceRate);
+            ++run;
+            next += dt;  // the same sums as position takes below, so both agree on the wrap
+            wraps = next >= sampleSeconds;
+            if (wraps || noteStartsBefore (next + dt))
+                break;
         }
 
-        const double p = position * rate;
-        const float l = vd::sampleAt (left, frames, p);
-        const float r = vd::sampleAt (right, frames, p);
-        const float a = vd::nextRampValue (audioGain);
-        const float s = vd::mixVoices (voices, random, dt);
-        const float b = vd::nextRampValue (synthGain);
+        std::fill (synth, synth + run, 0.0f);
+        vd::renderVoices (voices, synth, run, noise);
 
-        if (out0 != nullptr)
-            out0[i] += s * b + l * a;
-        if (out1 != nullptr)
-            out1[i] += s * b + r * a;
+        for (int k = 0; k < run; ++k, ++i)
+        {
+            const double p = position * rate;
+            const float l = vd::sampleAt (left, frames, p);
+            const float r = vd::sampleAt (right, frames, p);
+            const float a = vd::nextRampValue (audioGain);
+            const float b = vd::nextRampValue (synthGain);
+            if (out0 != nullptr)
+                out0[i] += synth[k] * b + l * a;
+            if (out1 != nullptr)
+                out1[i] += synth[k] * b + r * a;
+            position += dt;
+        }
 
-        position += dt;
-        if (position >= sampleSeconds)
+        if (wraps)
         {
             position = 0.0;
             nextNote = 0;

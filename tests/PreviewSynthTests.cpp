@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/PreviewSynth.h"
+#include "core/PreviewTones.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -112,89 +114,177 @@ TEST (PreviewSynth, StartingAVoiceSetsPitchLengthAndSource)
 TEST (PreviewSynth, PitchedVoiceFollowsItsEnvelopeAndEnds)
 {
     const double rate = 1000.0, dt = 1.0 / rate;
-    juce::Random random (1);
+    vd::NoiseSource noise (1);
     vd::Voice v;
     vd::startVoice (v, playNote (69, 0.0, 0.1), rate);  // 440 Hz: 0.44 cycles per sample
 
+    float first[2] = {};
+    vd::renderVoice (v, first, 2, noise);
     // First sample: phase 0.44, triangle 0.76, saw -0.12, attack 0 at t = 0.
-    EXPECT_FLOAT_EQ (vd::voiceValue (v, random), 0.0f);
-    vd::advanceVoice (v, dt);
+    EXPECT_FLOAT_EQ (first[0], 0.0f);
     // Second sample: phase 0.88, t = 1 ms.
     const double tri = 1.0 - 4.0 * std::abs (0.88 - 0.5), osc = 0.65 * tri + 0.35 * (2 * 0.88 - 1);
     const double env = (0.001 / 0.005) * (0.6 + 0.4 * std::exp (-3.0 * 0.001));
-    EXPECT_NEAR (vd::voiceValue (v, random), osc * env * 0.35, 1e-6);
-    vd::advanceVoice (v, dt);
+    EXPECT_NEAR (first[1], osc * env * 0.35, 1e-6);
 
+    // Sample by sample, then in runs: both ways end on the same sample.
     int samples = 2;
     while (v.active && samples < 10000)
     {
-        vd::voiceValue (v, random);
-        vd::advanceVoice (v, dt);
+        float value = 0.0f;
+        vd::renderVoice (v, &value, 1, noise);
         ++samples;
     }
     EXPECT_NEAR (v.releaseStart, 0.1, 1.5 * dt);
     // Inactive after the sample on which more than 0.3 s of release had passed.
     EXPECT_NEAR (samples * dt, 0.1 + 0.3 + dt, 1.5 * dt);
+
+    vd::Voice again;
+    vd::startVoice (again, playNote (69, 0.0, 0.1), rate);
+    std::vector<float> run (1000, 0.0f);
+    vd::renderVoice (again, run.data(), (int) run.size(), noise);
+    EXPECT_FALSE (again.active);
+    EXPECT_DOUBLE_EQ (again.releaseStart, v.releaseStart);
+    EXPECT_DOUBLE_EQ (again.age, v.age);
+    EXPECT_NE (run[(size_t) samples - 1], 0.0f);  // the last sample it gave
+    EXPECT_EQ (run[(size_t) samples], 0.0f);
+}
+
+TEST (PreviewSynth, PitchedVoicesSoundAlikeTwoOrFourLanesAtATime)
+{
+    if (! vd::wideVectors())
+        GTEST_SKIP() << "this processor has only the two-lane renderer";
+
+    // Eight voices in every stage: attack, held, released, ending within the run, bass and not.
+    const vd::PlayNote notes[] = { playNote (60, 0, 1.0),           playNote (40, 0, 0.02, 0.3f, 2),
+                                   playNote (72, 0, 0.05, 0.0f, 5), playNote (84, 0, 2.0, 0.7f, 1),
+                                   playNote (33, 0, 0.01, 1.0f, 2), playNote (69, 0, 0.3),
+                                   playNote (50, 0, 0.04, 0.5f, 7), playNote (90, 0, 0.2, 0.9f, 4) };
+    const int preAged[] = { 0, 500, 2000, 30, 14000, 100, 1500, 9000 };
+    vd::Voices narrow {}, wide {};
+    vd::NoiseSource noise (3);
+    std::vector<float> scratch (20000, 0.0f);
+    for (size_t i = 0; i < std::size (notes); ++i)
+    {
+        vd::startVoice (narrow[i], notes[i], 44100.0);
+        vd::renderVoice (narrow[i], scratch.data(), preAged[i], noise);
+        wide[i] = narrow[i];
+    }
+
+    auto render = [] (vd::Voices& voices, bool wideLanes)
+    {
+        std::vector<float> out (4000, 0.0f);
+        vd::ToneLanes lanes;
+        for (size_t i = 0; i < 8; ++i)
+            vd::addLane (lanes, voices[i]);
+        vd::renderToneLanes (lanes, out.data(), 2000, wideLanes);
+        for (size_t i = 0; i < 8; ++i)
+            if (voices[i].active)
+                vd::addLane (lanes, voices[i]);
+        vd::renderToneLanes (lanes, out.data() + 2000, 2000, wideLanes);
+        return out;
+    };
+    const auto a = render (narrow, false), b = render (wide, true);
+    for (size_t k = 0; k < a.size(); ++k)
+        ASSERT_NEAR (a[k], b[k], 1e-7) << k;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (narrow[i].active, wide[i].active) << i;
+        EXPECT_EQ (narrow[i].age, wide[i].age) << i;
+        EXPECT_EQ (narrow[i].releaseStart, wide[i].releaseStart) << i;
+        EXPECT_EQ (narrow[i].phase, wide[i].phase) << i;
+    }
+    EXPECT_FALSE (narrow[4].active);  // released at once and ended within the first run
+    EXPECT_TRUE (narrow[3].active);
+}
+
+TEST (PreviewSynth, SteadyVoicesTakeTheShortLoopAndSoundTheSame)
+{
+    // Past the attack and 0.4 s short of the release: steady for short runs, not for one run
+    // that reaches into the release.
+    vd::NoiseSource noise (5);
+    vd::Voice held;
+    vd::startVoice (held, playNote (57, 0, 0.5, 0.6f, 4), 44100.0);
+    std::vector<float> warmUp (4410, 0.0f);
+    vd::renderVoice (held, warmUp.data(), (int) warmUp.size(), noise);
+    ASSERT_TRUE (vd::steadyFor (held, 64));
+    ASSERT_FALSE (vd::steadyFor (held, 20000));
+
+    vd::Voice inRuns = held, inOne = held;
+    std::vector<float> runs (20000, 0.0f), one (20000, 0.0f);
+    for (int done = 0; done < 3200; done += 64)
+        vd::renderVoice (inRuns, runs.data() + done, 64, noise);
+    vd::renderVoice (inOne, one.data(), 20000, noise);
+    for (size_t k = 0; k < 3200; ++k)
+        ASSERT_NEAR (runs[k], one[k], 1e-7) << k;
+    EXPECT_NEAR (inOne.releaseStart, 0.5, 1.5 / 44100.0);  // released within its run
 }
 
 TEST (PreviewSynth, BassUsesAPureTriangle)
 {
-    juce::Random random (1);
+    vd::NoiseSource noise (1);
     vd::Voice v;
     vd::startVoice (v, playNote (69, 0.0, 1.0, 1.0f, 2), 1000.0);
-    for (int i = 0; i < 10; ++i)
-        vd::advanceVoice (v, 0.001);  // past the attack
-    auto value = vd::voiceValue (v, random);
-    const double tri = 1.0 - 4.0 * std::abs (0.44 - 0.5);
-    EXPECT_NEAR (value, 1.2 * tri * (0.6 + 0.4 * std::exp (-0.03)) * 0.35, 1e-6);
+    float values[11] = {};
+    vd::renderVoice (v, values, 11, noise);  // the last one past the attack, at t = 10 ms
+    // Phase after 11 steps of 0.44: 0.84.
+    const double tri = 1.0 - 4.0 * std::abs (0.84 - 0.5);
+    EXPECT_NEAR (values[10], 1.2 * tri * (0.6 + 0.4 * std::exp (-0.03)) * 0.35, 1e-6);
 }
 
 TEST (PreviewSynth, DrumsBySoundAndDecay)
 {
-    juce::Random random (7);
-    auto valueAt = [&] (int pitch, double t)
+    constexpr double rate = 44100.0;
+    vd::NoiseSource noise (7);
+    // The value a drum gives on its sample k (at t = k / rate), rendered from its start.
+    auto valueAt = [&] (int pitch, int k)
     {
         vd::Voice v;
-        vd::startVoice (v, playNote (pitch, 0, 0.01, 1.0f, 3, true), 44100.0);
-        v.age = t;
-        return vd::voiceValue (v, random);
+        vd::startVoice (v, playNote (pitch, 0, 0.01, 1.0f, 3, true), rate);
+        std::vector<float> values ((size_t) k + 1, 0.0f);
+        vd::renderVoice (v, values.data(), k + 1, noise);
+        return values[(size_t) k];
     };
 
     // Kick: a falling sine, exactly known.
-    for (double t : { 0.0, 0.003, 0.05 })
-        EXPECT_NEAR (valueAt (36, t),
+    for (int k : { 0, 1, 132, 2205, 30000 })
+    {
+        const double t = k / rate;
+        EXPECT_NEAR (valueAt (36, k),
                      std::sin (2 * juce::MathConstants<double>::pi * (45 * t + 6 * (1 - std::exp (-30 * t))))
                          * std::exp (-9 * t),
-                     1e-6);
-    EXPECT_FLOAT_EQ (valueAt (35, 0.02), valueAt (36, 0.02));
+                     1e-6)
+            << k;
+    }
+    EXPECT_FLOAT_EQ (valueAt (35, 882), valueAt (36, 882));
 
-    // Noise drums: compare the loudest value over many draws at a later time: slow decay for
-    // 46 and 49 and above, fast for the others.
-    auto peakAt = [&] (int pitch, double t)
+    // Noise drums: the loudest value over many voices at a later time follows the envelope (half
+    // the difference of two values in -1..1 comes close to 1): slow decay for 46 and 49 and
+    // above, fast for the others.
+    const int k = 4410;
+    const double t = k / rate;
+    auto peakAt = [&] (int pitch)
     {
         float peak = 0.0f;
         for (int i = 0; i < 2000; ++i)
-            peak = std::max (peak, std::abs (valueAt (pitch, t)));
+            peak = std::max (peak, std::abs (valueAt (pitch, k)));
         return peak;
     };
-    const double t = 0.1;
-    EXPECT_NEAR (peakAt (46, t), 0.5 * std::exp (-6 * t), 0.05);   // open hat
-    EXPECT_NEAR (peakAt (49, t), 0.5 * std::exp (-6 * t), 0.05);   // crash
-    EXPECT_NEAR (peakAt (42, t), 0.5 * std::exp (-35 * t), 0.005); // closed hat
+    EXPECT_NEAR (peakAt (46), std::exp (-6 * t), 0.05);    // open hat
+    EXPECT_NEAR (peakAt (49), std::exp (-6 * t), 0.05);    // crash
+    EXPECT_NEAR (peakAt (42), std::exp (-35 * t), 0.005);  // closed hat
     // Snare at t: noise 0.6 e^-22t around a 190 Hz tone 0.4 e^-30t.
     const double tone = 0.4 * std::sin (2 * juce::MathConstants<double>::pi * 190 * t) * std::exp (-30 * t);
     for (int i = 0; i < 200; ++i)
-        EXPECT_LE (std::abs (valueAt (38, t) - tone), 0.6 * std::exp (-22 * t) + 1e-6);
+        EXPECT_LE (std::abs (valueAt (38, k) - tone), 0.6 * std::exp (-22 * t) + 1e-6);
 
-    // Every drum ends after 1.2 s, whatever its note length.
+    // Every drum ends after 1.2 s, whatever its note length: on the first sample older than that.
     vd::Voice v;
-    vd::startVoice (v, playNote (42, 0, 5.0, 1.0f, 3, true), 44100.0);
-    v.age = 1.2;
-    vd::voiceValue (v, random);
-    EXPECT_TRUE (v.active);
-    v.age = 1.2001;
-    vd::voiceValue (v, random);
+    vd::startVoice (v, playNote (42, 0, 5.0, 1.0f, 3, true), rate);
+    std::vector<float> values (60000, 0.0f);
+    vd::renderVoice (v, values.data(), (int) values.size(), noise);
     EXPECT_FALSE (v.active);
+    EXPECT_NEAR (v.age, 1.2 + 1.0 / rate, 1.5 / rate);
 }
 
 TEST (PreviewSynth, LoopReleasesPitchedVoicesOnly)
