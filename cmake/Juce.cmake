@@ -3,6 +3,10 @@
 set(VARDELLO_JUCE_DIR "" CACHE PATH "JUCE source folder to build against instead of an installed JUCE")
 
 if(VARDELLO_JUCE_DIR)
+    if(NOT EXISTS "${VARDELLO_JUCE_DIR}/CMakeLists.txt" OR NOT EXISTS "${VARDELLO_JUCE_DIR}/modules/juce_core")
+        message(FATAL_ERROR "VARDELLO_JUCE_DIR (${VARDELLO_JUCE_DIR}) is not a JUCE source folder: "
+                            "it needs CMakeLists.txt and modules/ at its top")
+    endif()
     add_subdirectory("${VARDELLO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE")
 else()
     find_package(JUCE CONFIG REQUIRED)

@@ -25,6 +25,8 @@ endif()
 # JUCE 7's LV2 wrapper reads its setting-check header before the generated URI header, and that
 # check falls back to the plug-in's name: the bundle would then name the plug-in by the relative
 # URI "Vardello", which hosts resolve against wherever the bundle happens to be installed.
+# The generated header only defines the URI when it is not defined yet (JUCE 7 and 8 alike), so
+# this definition never clashes with it.
 if(TARGET Vardello_LV2)
     target_compile_definitions(Vardello_LV2 PRIVATE JucePlugin_LV2URI="https://zamp.audio/plugins/vardello")
 endif()

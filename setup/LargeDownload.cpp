@@ -2,6 +2,7 @@
 #include "setup/MakerService.h"
 
 #include "core/EngineJob.h"
+#include "core/platform/JuceCompat.h"
 #include "setup/Download.h"
 #include "setup/Platform.h"
 
@@ -111,7 +112,7 @@ juce::String LargeDownload::diskSpaceMessage (juce::int64 missingBytes)
 
 bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
 {
-    auto text = juce::JSON::toString (config, false).replace ("\r\n", "\n").replace ("\n", "\r\n");
+    auto text = vd::compat::jsonText (config, false).replace ("\r\n", "\n").replace ("\n", "\r\n");
     // Through a temporary file, so a failed write never leaves half a config where one stood.
     juce::TemporaryFile tmp (dir.getChildFile ("config.json"));
     {

@@ -1,5 +1,6 @@
 #include "ui/PixelCanvas.h"
 
+#include "core/platform/JuceCompat.h"
 #include "ui/PixelBlend.h"
 #include "ui/PixelFonts.h"
 #include "ui/PixelSymbols.h"
@@ -18,21 +19,6 @@ namespace px
 {
 namespace
 {
-    juce::Font typefaceFont (const juce::Typeface::Ptr& typeface, float height)
-    {
-#if JUCE_MAJOR_VERSION >= 8
-        if (typeface == nullptr)
-            return juce::Font (juce::FontOptions().withHeight (height));
-        return juce::Font (juce::FontOptions (typeface)
-                               .withHeight (height)
-                               .withMetricsKind (juce::TypefaceMetricsKind::legacy));
-#else
-        if (typeface == nullptr)
-            return juce::Font (height);
-        return juce::Font (typeface).withHeight (height);
-#endif
-    }
-
     // Calls f(first, count) for each horizontal stretch of set bits; bit `top` is column 0.
     template <typename F>
     void forEachStretch (unsigned bits, int columns, F&& f)
@@ -252,7 +238,7 @@ const Canvas::Laid& Canvas::layout (const juce::String& s, int size)
     if (cache.size() > 600)
         cache.clear();
     Laid laid;
-    laid.glyphs.addLineOfText (typefaceFont (typeface, (float) size * (float) density * 5.2f), s, 0, 0);
+    laid.glyphs.addLineOfText (vd::compat::legacyFont (typeface, (float) size * (float) density * 5.2f), s, 0, 0);
     for (int i = 0; i < laid.glyphs.getNumGlyphs(); ++i)
         laid.width = juce::jmax (laid.width, laid.glyphs.getGlyph (i).getRight());
     return cache.emplace (key, std::move (laid)).first->second;
