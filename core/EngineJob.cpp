@@ -2,6 +2,8 @@
 
 #include "core/EngineProtocol.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::String environmentValue (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); }
@@ -90,10 +92,13 @@ void EngineJob::run()
     bool doneSeen = false;
     auto batchClock = juce::Time::getMillisecondCounter();
 
+    // The output is read a block at a time: one system call per byte would cost more than the
+    // parsing on a long transcription's thousands of lines.
+    char block[4096];
     while (! threadShouldExit())
     {
-        char byte = 0;
-        if (running->readProcessOutput (&byte, 1) != 1)
+        const int got = running->readProcessOutput (block, (int) sizeof (block));
+        if (got <= 0)
         {
             bool stillRunning;
             {
@@ -106,40 +111,44 @@ void EngineJob::run()
             continue;
         }
 
-        if (byte != '\n')
+        const char* const end = block + got;
+        for (const char* at = block; at < end;)
         {
-            line.push_back (byte);
-            continue;
-        }
+            const char* lineEnd = std::find (at, end, '\n');
+            line.append (at, lineEnd);
+            if (lineEnd == end)
+                break;
+            at = lineEnd + 1;
 
-        auto message = vd::protocol::readLine (line);
-        line.clear();
-        switch (message.type)
-        {
-        case vd::protocol::MessageType::note:
-            batch.push_back (std::move (message.note));
-            break;
-        case vd::protocol::MessageType::progress:
-            post ([this, f = message.fraction] { listener.engineProgress (f); });
-            break;
-        case vd::protocol::MessageType::status:
-            post ([this, t = message.text] { listener.engineStatus (t); });
-            break;
-        case vd::protocol::MessageType::grid:
-            post ([this, g = message.grid] { listener.engineGrid (g); });
-            break;
-        case vd::protocol::MessageType::error:
-            lastError = message.text;
-            break;
-        case vd::protocol::MessageType::done:
-            doneSeen = true;
-            break;
-        case vd::protocol::MessageType::ignored:
-            break;
-        }
+            auto message = vd::protocol::readLine (line);
+            line.clear();
+            switch (message.type)
+            {
+            case vd::protocol::MessageType::note:
+                batch.push_back (std::move (message.note));
+                break;
+            case vd::protocol::MessageType::progress:
+                post ([this, f = message.fraction] { listener.engineProgress (f); });
+                break;
+            case vd::protocol::MessageType::status:
+                post ([this, t = message.text] { listener.engineStatus (t); });
+                break;
+            case vd::protocol::MessageType::grid:
+                post ([this, g = message.grid] { listener.engineGrid (g); });
+                break;
+            case vd::protocol::MessageType::error:
+                lastError = message.text;
+                break;
+            case vd::protocol::MessageType::done:
+                doneSeen = true;
+                break;
+            case vd::protocol::MessageType::ignored:
+                break;
+            }
 
-        if (vd::protocol::batchDue (juce::Time::getMillisecondCounter(), batchClock))
-            flushBatch (batch, batchClock);
+            if (vd::protocol::batchDue (juce::Time::getMillisecondCounter(), batchClock))
+                flushBatch (batch, batchClock);
+        }
     }
 
     if (! threadShouldExit())

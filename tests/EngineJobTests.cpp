@@ -199,6 +199,38 @@ printf '\t{"type": "status", "msg": "B"} \r\n{"type": "done", "notes": 0}\r\n')"
     EXPECT_EQ (rec.events, juce::StringArray ({"status:A", "status:B", "finished:ok:"}));
 }
 
+TEST (EngineJob, LinesSplitAcrossReadsArriveWholeAndInOrder)
+{
+    // A burst far larger than one pipe read, so lines straddle every read boundary, then one line
+    // written in two halves with a pause between them.
+    FakeEngine engine (R"(
+i=0
+while [ $i -lt 3000 ]; do
+  echo "{\"type\": \"note\", \"pitch\": 40, \"start\": $i, \"end\": $((i + 1)), \"inst\": \"bass\", \"loud\": 0.5}"
+  i=$((i + 1))
+done
+printf '{"type": "status", "ms'
+sleep 0.2
+printf 'g": "HALVES"}\n{"type": "done", "notes": 3000}\n'
+)");
+    RecordingListener rec;
+    EngineJob job (rec);
+    startTranscription (job);
+    ASSERT_TRUE (vdtest::runToEnd (job, rec));
+
+    std::vector<vd::Note> all;
+    for (auto& b : rec.batches)
+        all.insert (all.end(), b.begin(), b.end());
+    ASSERT_EQ (all.size(), 3000u);
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        ASSERT_DOUBLE_EQ (all[i].start, (double) i) << "note " << i;
+        ASSERT_EQ (all[i].inst, "bass") << "note " << i;
+    }
+    EXPECT_TRUE (rec.events.contains ("status:HALVES"));
+    EXPECT_EQ (rec.events[rec.events.size() - 1], "finished:ok:");
+}
+
 TEST (EngineJob, NotesWithin120MsWaitForTheNextLineOrTheEnd)
 {
     // Notes 1 and 2 come together, note 3 a while later: note 2 cannot have gone out before
