@@ -82,11 +82,10 @@ void VardelloProcessor::restoreState (const void* data, size_t size)
     const bool hasTempo = ui.hasProperty ("bpm") && usableTempo (bpm);
     const auto savedFrom = (int) ui.getProperty ("bpmFrom", hasTempo ? 1 : 0);
 
-    if (nameOfExistingFile (path))
-    {
-        loadSample (juce::File (path), ! hasTempo);
-    }
-    else if (sampleLength > 0)
+    // A saved sample that is gone or unreadable drops the loaded one: the sample of the project
+    // before must not go on playing and showing under this project's notes.
+    const bool loaded = nameOfExistingFile (path) && loadSample (juce::File (path), ! hasTempo);
+    if (! loaded && sampleLength > 0)
     {
         cancelTranscription();
         tempoJob.stop();

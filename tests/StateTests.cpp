@@ -194,6 +194,18 @@ TEST_F (State, RestoreStepsForSampleNotesAndStatus)
     EXPECT_EQ (p.status, "DONE  1 NOTES");
     EXPECT_DOUBLE_EQ (p.grid.bpm, 90.0);
 
+    // So does one that exists but no format can read.
+    files.child ("unreadable.wav").replaceWithText ("not audio at all");
+    VardelloProcessor u;
+    ASSERT_TRUE (u.loadSample (files.child ("plain.wav"), false));
+    restore (u, blobOf ("<Vardello><UI samplePath=\"" + path ("unreadable.wav")
+                        + "\" notes=\"61 1 2 bass 0.5;\"/></Vardello>"));
+    EXPECT_EQ (u.sampleLength, 0);
+    EXPECT_EQ (u.sampleBuffer, nullptr);
+    EXPECT_EQ (u.samplePath, "");
+    ASSERT_EQ (u.notes.size(), 1u);
+    EXPECT_EQ (u.notes[0].pitch, 61);
+
     // An empty notes text keeps the status the load set; a root in another case is accepted.
     VardelloProcessor q;
     restore (q, blobOf ("<vardello><UI samplePath=\"" + path ("plain.wav") + "\" notes=\"\"/></vardello>"));
