@@ -61,10 +61,9 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
     }
     auto& buffer = *result.buffer;
     buffer.clear();
-    // Whatever the reader cannot deliver stays silent; a short read still loads.
+    // Whatever the reader cannot deliver stays silent; a short read still loads. A mono reader
+    // fills both channels itself.
     reader->read (&buffer, 0, n, 0, true, true);
-    if (reader->numChannels == 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, n);
     silenceNonFinite (buffer);
 
     result.rate = reader->sampleRate;
