@@ -4,6 +4,7 @@
 #include "setup/EngineSetup.h"
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
+#include "ui/LargeDialogText.h"
 
 namespace vd::crt
 {
@@ -12,8 +13,7 @@ WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownloa
     WorkerView v;
     v.largeRunning = large.isThreadRunning();
     v.largeChecking = large.state.load() == vd::LargeDownload::verifying;
-    const auto total = large.bytesTotal.load();
-    v.largeFraction = total < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) large.bytesDone.load() / (double) total);
+    v.largeFraction = vd::largedialog::fraction (large.bytesDone.load(), large.bytesTotal.load());
     v.installerRunning = installer.isThreadRunning();
     v.installerState = installer.state.load();
     v.installerProgress = installer.progress.load();
