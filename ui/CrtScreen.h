@@ -223,6 +223,8 @@ public:
     juce::Image image3d;
     float hdScale = 2.0f;
     juce::String force;
+    // The engine's files, looked at no more than once a second (the frame loop and the help box ask).
+    mutable vd::crt::FilesCheck engineFiles;
 
 private:
     void timerCallback() override;

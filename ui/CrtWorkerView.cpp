@@ -8,7 +8,8 @@
 
 namespace vd::crt
 {
-WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownload& large, const vd::UpdateCheck& update)
+WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownload& large, const vd::UpdateCheck& update,
+                        bool engineReady)
 {
     WorkerView v;
     v.largeRunning = large.isThreadRunning();
@@ -17,10 +18,12 @@ WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownloa
     v.installerRunning = installer.isThreadRunning();
     v.installerState = installer.state.load();
     v.installerProgress = installer.progress.load();
-    v.engineReady = EngineJob::isInstalled() && EngineJob::hasModels();
+    v.engineReady = engineReady;
     v.updateVersion = update.available().first;
     return v;
 }
+
+bool engineFilesPresent() { return EngineJob::isInstalled() && EngineJob::hasModels(); }
 
 bool largeDiskMissing() { return vd::LargeDownload::onMissingDisk(); }
 } // namespace vd::crt
