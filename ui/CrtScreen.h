@@ -253,7 +253,7 @@ private:
     // ---
 
     // CRT composite (CrtPaint.cpp).
-    int crtLevel();
+    int crtLevel() const;
     void composite (double now);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
