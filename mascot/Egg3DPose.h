@@ -1,39 +1,17 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
 #include <juce_core/juce_core.h>
+
+#include "mascot/EggPose.h"
 
 // What the 3D egg is told each frame: the pose block its shader reads, the image size to render and
 // where the image lands on the canvas. Pure functions of the pose, the frame time and the settings.
 namespace vd::egg3d
 {
-/** The egg's pose for one frame, field for field the scene's pose (walk, look, open, cheek, big,
-    squat, mood 0 none / 1 happy / 2 strain, the optional hold height and the holding flag). */
-struct Pose
-{
-    int walk = 0, look = 0, open = 0, cheek = 0, big = 0, squat = 0, mood = 0;
-    std::optional<int> hold;
-    bool holding = false;
-};
-
-/** Copies the fields of the screen's pose type (any struct with the same field names). */
-template <typename ScenePose>
-Pose poseOf (const ScenePose& p)
-{
-    Pose out;
-    out.walk = p.walk;
-    out.look = p.look;
-    out.open = p.open;
-    out.cheek = p.cheek;
-    out.big = p.big;
-    out.squat = p.squat;
-    out.mood = p.mood;
-    out.hold = p.hold;
-    out.holding = p.holding;
-    return out;
-}
+/** The egg's pose for one frame: the scene's own pose type. */
+using Pose = vd::mascot::EggSt;
 
 /** The 19 floats the renderer takes under its lock, in this order. */
 struct PoseBlock

@@ -11,7 +11,7 @@
 void CrtScreen::drawEgg (double x, double y, const EggSt& given, double t)
 {
     const auto pose = vd::mascot::withHoldOverride (given, std::getenv ("VD_EGG_HOLD"));
-    if (drawEgg3D (x, y, vd::egg3d::poseOf (pose), t))
+    if (drawEgg3D (x, y, pose, t))
         return;
 
     static vd::mascot::EggArt art;  // message thread only, like the screen

@@ -112,6 +112,31 @@ TEST (ChromeInput, GestureEndsOnThePressedKnobWhenTheHitListChanges)
     EXPECT_EQ (volume.countOf ("end"), 2);
 }
 
+TEST (ChromeInput, ClosingTheScreenDuringAPressEndsItsGesture)
+{
+    // The window can close (the host hides the editor) between a knob's press and its release.
+    vdtest::ScreenSandbox sandbox;
+    vdtest::ScopedEnv font ("VD_FONT", "px");
+    VardelloProcessor p;
+    GestureLog mix (*p.apvts.getParameter (vd::param::mix));
+    {
+        CrtScreen screen (p);
+        screen.setUiInt ("pixels", 2);
+        screen.setSize (640, 400);
+        screen.renderNow();
+        const juce::Point<float> at (226.0f * 2.0f, 170.0f * 2.0f);  // the middle of MIX's track
+        screen.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(),
+                                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &screen,
+                                            &screen, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
+                                            false));
+        ASSERT_EQ (mix.countOf ("begin"), 1);
+        EXPECT_EQ (mix.countOf ("end"), 0);
+    }
+    EXPECT_EQ (mix.countOf ("begin"), 1);
+    EXPECT_EQ (mix.countOf ("end"), 1);
+    EXPECT_EQ (mix.events[mix.events.size() - 1], "end");
+}
+
 TEST (ChromeInput, WheelStepsAndDoubleClickResets)
 {
     vdtest::ChromeScreen s;

@@ -216,15 +216,40 @@ TEST (ChromeRules, WorkerViewReadsStatesAndByteShare)
     {
         large.bytesDone = c.done;
         large.bytesTotal = c.total;
-        EXPECT_DOUBLE_EQ (vd::crt::readWorkers (installer, large, update).largeFraction, c.fraction) << c.done << "/" << c.total;
+        EXPECT_DOUBLE_EQ (vd::crt::readWorkers (installer, large, update, false).largeFraction, c.fraction) << c.done << "/" << c.total;
     }
     large.state = vd::LargeDownload::verifying;
     installer.state = 3;
     installer.progress = 0.4;
-    const auto v = vd::crt::readWorkers (installer, large, update);
+    const auto v = vd::crt::readWorkers (installer, large, update, true);
+    EXPECT_TRUE (v.engineReady);
     EXPECT_TRUE (v.largeChecking);
     EXPECT_FALSE (v.largeRunning);
     EXPECT_FALSE (v.installerRunning);
     EXPECT_EQ (v.installerState, 3);
     EXPECT_DOUBLE_EQ (v.installerProgress, 0.4);
+}
+
+TEST (ChromeRules, FilesCheckLooksAtMostOncePerPeriod)
+{
+    vd::crt::FilesCheck check (1.0);
+    int looks = 0;
+    bool onDisk = false;
+    auto look = [&] { ++looks; return onDisk; };
+    struct Step
+    {
+        double now;
+        bool onDisk;
+        bool answer;
+        int looks;
+    };
+    // The first ask looks; within the period the kept answer stands even when the files changed;
+    // a full period later, or with the clock gone back, it looks again.
+    for (const auto& step : { Step { 10.0, false, false, 1 }, Step { 10.5, true, false, 1 }, Step { 10.999, true, false, 1 },
+                              Step { 11.0, true, true, 2 }, Step { 11.2, false, true, 2 }, Step { 5.0, false, false, 3 } })
+    {
+        onDisk = step.onDisk;
+        EXPECT_EQ (check.get (step.now, look), step.answer) << step.now;
+        EXPECT_EQ (looks, step.looks) << step.now;
+    }
 }

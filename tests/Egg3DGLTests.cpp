@@ -6,6 +6,7 @@
 #include "mascot/Egg3DShader.h"
 #include "tests/TestHelpers.h"
 #include "tests/WindowTestHelpers.h"
+#include "tests/PngFiles.h"
 
 // The renderer on a real GL context: a window on the (virtual) display hosts the 2 x 2 child, the
 // message loop runs until a frame is published, and the read-back image is checked where the model
@@ -68,12 +69,7 @@ void savePng (const Image& im, const juce::String& name)
             const auto* p = im.at (x, im.h - 1 - y);
             out.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
         }
-    auto dir = vdtest::binaryDir().getChildFile ("artefacts");
-    dir.createDirectory();
-    auto file = dir.getChildFile ("egg3d-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (out, stream);
+    EXPECT_TRUE (vdtest::writePng (out, vdtest::artefactFile ("egg3d-" + name + ".png"))) << name;
 }
 
 class Egg3DGL : public ::testing::Test

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "mascot/Egg3DPose.h"
@@ -212,22 +211,3 @@ TEST (Egg3DPose, WalkingBobAndTheImageRectangle)
     EXPECT_EQ (r.y2, 324);
 }
 
-TEST (Egg3DPose, CopiesTheScenePoseByFieldName)
-{
-    struct ScenePose
-    {
-        int walk = 1, look = -1, open = 2, cheek = 1, big = 0, squat = 3, mood = 2;
-        std::optional<int> hold = 33;
-        bool holding = true;
-    };
-    const auto p = egg::poseOf (ScenePose {});
-    EXPECT_EQ (p.walk, 1);
-    EXPECT_EQ (p.look, -1);
-    EXPECT_EQ (p.open, 2);
-    EXPECT_EQ (p.cheek, 1);
-    EXPECT_EQ (p.big, 0);
-    EXPECT_EQ (p.squat, 3);
-    EXPECT_EQ (p.mood, 2);
-    EXPECT_EQ (p.hold, std::optional<int> (33));
-    EXPECT_TRUE (p.holding);
-}

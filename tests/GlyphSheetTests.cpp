@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "tests/PngFiles.h"
 #include "ui/Palette.h"
 #include "ui/PixelCanvas.h"
 #include "ui/PixelText.h"
@@ -83,15 +84,8 @@ TEST (GlyphSheet, WritesAPngForPeopleToLookAt)
             top += 200 * d;
         }
     }
-    const auto out = vdtest::binaryDir().getChildFile ("artefacts/glyph-sheet.png");
-    ASSERT_TRUE (out.getParentDirectory().createDirectory());
-    out.deleteFile();
-    {
-        juce::FileOutputStream stream (out);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (sheet, stream));
-    }
+    const auto out = vdtest::artefactFile ("glyph-sheet.png");
+    ASSERT_TRUE (vdtest::writePng (sheet, out));
     const auto back = juce::ImageFileFormat::loadFrom (out);
     EXPECT_EQ (back.getWidth(), 1280);
     EXPECT_EQ (back.getHeight(), 2000);

@@ -2,6 +2,7 @@
 
 #include "tests/ChromeTestHelpers.h"
 #include "tests/TestHelpers.h"
+#include "tests/PngFiles.h"
 
 // Renders frames of the mascot's scene into PNG sheets in the build folder (artefacts/mascot-*.png)
 // so the staging and the outfits can be looked at; checks the files are written and readable.
@@ -40,15 +41,8 @@ struct SceneSheet
             for (size_t i = 0; i < panels.size(); ++i)
                 g.drawImageAt (panels[i], (int) (i % (size_t) columns) * (w + 4), (int) (i / (size_t) columns) * (h + 4));
         }
-        const auto out = vdtest::binaryDir().getChildFile ("artefacts/" + name);
-        ASSERT_TRUE (out.getParentDirectory().createDirectory());
-        out.deleteFile();
-        {
-            juce::FileOutputStream stream (out);
-            ASSERT_TRUE (stream.openedOk());
-            juce::PNGImageFormat png;
-            ASSERT_TRUE (png.writeImageToStream (sheet, stream));
-        }
+        const auto out = vdtest::artefactFile (name);
+        ASSERT_TRUE (vdtest::writePng (sheet, out));
         EXPECT_EQ (juce::ImageFileFormat::loadFrom (out).getWidth(), sheet.getWidth());
     }
 };

@@ -41,7 +41,7 @@ TEST (MascotPose, PoseBlockForTheRenderer)
 {
     // Without a hold, at t = 2 (no blink: fmod(2, 4) = 2).
     auto p = makePose ({ { "open", 3 }, { "cheek", 1 }, { "big", 1 }, { "squat", 2 }, { "look", 1 }, { "walk", 1 }, { "happy", 1 } });
-    auto b = vd::egg3d::poseBlock (vd::egg3d::poseOf (p), 2.0);
+    auto b = vd::egg3d::poseBlock (p, 2.0);
     EXPECT_FLOAT_EQ (b.mo, 1.0f);       // mo = 0.05 + 0.95
     EXPECT_FLOAT_EQ (b.mwd, 0.6f);       // mwd with cheek
     EXPECT_FLOAT_EQ (b.happy, 1.0f);       // happy
@@ -59,7 +59,7 @@ TEST (MascotPose, PoseBlockForTheRenderer)
     EXPECT_FLOAT_EQ (b.wposZ, 1.0f);
 
     // Strain counts as a mood for the renderer; the blink peaks at f = 0.075.
-    b = vd::egg3d::poseBlock (vd::egg3d::poseOf (makePose ({ { "strain", 1 } })), 8.075);
+    b = vd::egg3d::poseBlock (makePose ({ { "strain", 1 } }), 8.075);
     EXPECT_FLOAT_EQ (b.happy, 1.0f);
     EXPECT_NEAR (b.blink, 1.0, 1e-4);
     EXPECT_NEAR (b.mo, 0.05, 1e-6);
@@ -67,7 +67,7 @@ TEST (MascotPose, PoseBlockForTheRenderer)
 
     // Hold 27: u = 1.4 - 2.86 x 25 / 61 = 0.22787; hold = clamp01(0.54787 / 0.35) = 1; ws = 0 (u > 0.06).
     p = makePose ({ { "hold", 27 } });
-    b = vd::egg3d::poseBlock (vd::egg3d::poseOf (p), 1.0);
+    b = vd::egg3d::poseBlock (p, 1.0);
     EXPECT_FLOAT_EQ (b.hold, 1.0f);
     EXPECT_FLOAT_EQ (b.ws, 0.0f);
     EXPECT_FLOAT_EQ (b.waveOn, 0.0f);
@@ -76,16 +76,16 @@ TEST (MascotPose, PoseBlockForTheRenderer)
 
     // Hold 43: u = 1.4 - 2.86 x 41 / 61 = -0.52230; hold = 0; ws = clamp01(0.58230 / 0.3) = 1; z = 1.
     p = makePose ({ { "hold", 43 } });
-    b = vd::egg3d::poseBlock (vd::egg3d::poseOf (p), 1.0);
+    b = vd::egg3d::poseBlock (p, 1.0);
     EXPECT_FLOAT_EQ (b.hold, 0.0f);
     EXPECT_FLOAT_EQ (b.ws, 1.0f);
     EXPECT_FLOAT_EQ (b.waveOn, 1.0f) << "the waveform shows when the egg is not holding the sample";
     EXPECT_FLOAT_EQ (b.wposZ, 1.0f);
     p.holding = true;
-    EXPECT_FLOAT_EQ (vd::egg3d::poseBlock (vd::egg3d::poseOf (p), 1.0).waveOn, 0.0f);
+    EXPECT_FLOAT_EQ (vd::egg3d::poseBlock (p, 1.0).waveOn, 0.0f);
 
     // Hold 36: u = 1.4 - 2.86 x 34 / 61 = -0.19410; ws = 0.84699; z = 1 - 0.1 x 0.10590 / 0.36 = 0.97058.
-    b = vd::egg3d::poseBlock (vd::egg3d::poseOf (makePose ({ { "hold", 36 } })), 1.0);
+    b = vd::egg3d::poseBlock (makePose ({ { "hold", 36 } }), 1.0);
     EXPECT_NEAR (b.ws, 0.846994, 1e-5);
     EXPECT_NEAR (b.wposZ, 0.970583, 1e-5);
     EXPECT_NEAR (b.hold, 0.125902 / 0.35, 1e-5);

@@ -8,6 +8,7 @@
 #include "tests/RunTool.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
+#include "tests/PngFiles.h"
 #include "ui/PluginEditor.h"
 
 namespace
@@ -29,14 +30,6 @@ juce::String run (const juce::StringArray& command, int timeoutMs = 30000)
 {
     auto done = vdtest::runTool (command, timeoutMs, juce::ChildProcess::wantStdOut);
     return done.ok ? done.output : juce::String();
-}
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
 }
 } // namespace
 
@@ -84,7 +77,7 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
     VardelloEditor editor (p);
     editor.screen.renderNow();
     auto expected = dir.getChildFile ("expected.png");
-    ASSERT_TRUE (writePng (editor.screen.createComponentSnapshot (editor.screen.getLocalBounds()), expected));
+    ASSERT_TRUE (vdtest::writePng (editor.screen.createComponentSnapshot (editor.screen.getLocalBounds()), expected));
 
     auto script = vdtest::sourceDir().getChildFile ("tests/tools/window_compare.py");
     auto compare = vdtest::runTool (

@@ -39,7 +39,8 @@ std::uint32_t shadowOf (std::uint32_t c)
 void CrtScreen::drawFrame (double t, const Phase& phase)
 {
     auto W = [this] (const juce::String& s) { return std::ceil (canvas.twf (s)); };
-    const auto workers = vd::crt::readWorkers (*engineSetup, *largeDownload, *updateCheck);
+    const auto workers = vd::crt::readWorkers (*engineSetup, *largeDownload, *updateCheck,
+                                               engineFiles.get (t, vd::crt::engineFilesPresent));
 
     // Background grid and bezel.
     canvas.fill (0, 0, 320, 200, P[0]);

@@ -106,34 +106,51 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     const auto rows = axisTaps (height, density, 98.999);
     const auto cols = axisTaps (width, density, 158.999);
 
-    std::vector<float> wx0 ((size_t) width), wx1 ((size_t) width);
-    std::vector<int> cell ((size_t) width);
-    for (size_t x = 0; x < (size_t) width; ++x)
+    // Each glow row is first resampled across to the device width, one plane per channel, and kept
+    // while the device rows between it and the next glow row are made: a device row then only mixes
+    // two such rows with contiguous loads (the scale to bytes is folded into the row weights).
+    const auto w = (size_t) width;
+    std::vector<float> across (w * 6);
+    float* upper = across.data();
+    float* lower = upper + w * 3;
+    auto resampleRow = [&] (int glowRow, float* out)
     {
-        wx0[x] = (float) (256 - cols[x].frac);
-        wx1[x] = (float) cols[x].frac;
-        cell[x] = cols[x].index;
-    }
+        const float* cells = grid.data() + (size_t) glowRow * kGlowW * 3;
+        for (int c = 0; c < 3; ++c)
+            for (size_t x = 0; x < w; ++x)
+            {
+                const auto tap = cols[x];
+                out[(size_t) c * w + x] = cells[tap.index * 3 + c] * (float) (256 - tap.frac)
+                                          + cells[(tap.index + 1) * 3 + c] * (float) tap.frac;
+            }
+    };
 
-    // Each device row first mixes its two glow rows into one plane per channel (with the scale
-    // to bytes folded in), then every pixel mixes two neighbouring cells of its plane.
-    std::vector<float> mixed ((size_t) kGlowW * 3);
+    int upperRow = -1;
     for (int y = 0; y < height; ++y)
     {
         const auto ry = rows[(size_t) y];
-        const float* top = grid.data() + (size_t) ry.index * kGlowW * 3;
-        const float* bottom = top + kGlowW * 3;
+        if (ry.index != upperRow)
+        {
+            if (upperRow >= 0 && ry.index == upperRow + 1)
+            {
+                std::swap (upper, lower);
+                resampleRow (ry.index + 1, lower);
+            }
+            else
+            {
+                resampleRow (ry.index, upper);
+                resampleRow (ry.index + 1, lower);
+            }
+            upperRow = ry.index;
+        }
         const float wy0 = (float) (256 - ry.frac) * (255.0f / 65536.0f), wy1 = (float) ry.frac * (255.0f / 65536.0f);
         for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < kGlowW; ++i)
-                mixed[(size_t) (c * kGlowW + i)] = top[i * 3 + c] * wy0 + bottom[i * 3 + c] * wy1;
-
-        for (int c = 0; c < 3; ++c)
         {
-            const float* m = mixed.data() + c * kGlowW;
+            const float* top = upper + (size_t) c * w;
+            const float* bottom = lower + (size_t) c * w;
             std::uint8_t* plane = pixels.data() + glowIndex (0, y, c, width);
-            for (size_t x = 0; x < (size_t) width; ++x)
-                plane[x] = toByte (m[cell[x]] * wx0[x] + m[cell[x] + 1] * wx1[x] + 0.5f);
+            for (size_t x = 0; x < w; ++x)
+                plane[x] = toByte (top[x] * wy0 + bottom[x] * wy1 + 0.5f);
         }
     }
 }

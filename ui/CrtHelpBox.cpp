@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/EngineJob.h"
 #include "core/PluginProcessor.h"
 #include "ui/HelpText.h"
 #include "ui/Palette.h"
@@ -19,7 +18,8 @@ juce::String CrtScreen::tipFor (int hit) const
     vd::help::TipContext context;
     context.transcribing = processor.transcribing;
     if (hit == 14)  // only this description looks at the engine's files
-        context.engineReady = EngineJob::isInstalled() && EngineJob::hasModels() && ! engineSetup->isThreadRunning();
+        context.engineReady = engineFiles.get (juce::Time::getMillisecondCounterHiRes() / 1000.0, vd::crt::engineFilesPresent)
+                              && ! engineSetup->isThreadRunning();
     return vd::help::tip (hit, context);
 }
 

@@ -3,7 +3,7 @@
 #include "ui/CrtComposite.h"
 #include "ui/CrtOverlay.h"
 
-int CrtScreen::crtLevel() { return ecoOn() ? 2 : juce::jlimit (0, 2, uiInt ("crt", 1)); }
+int CrtScreen::crtLevel() const { return ecoOn() ? 2 : juce::jlimit (0, 2, uiInt ("crt", 1)); }
 
 void CrtScreen::composite (double now)
 {
@@ -52,8 +52,8 @@ void CrtScreen::paint (juce::Graphics& g)
                                         .translated ((float) place3dX * sx, (float) place3dY * sy));
     }
 
-    const int level = juce::jlimit (0, 2, uiInt ("crt", 1));
-    if (ecoOn() || level >= 2)
+    const int level = crtLevel();
+    if (level >= 2)
         return;
 
     const int pw = juce::jmax (1, juce::roundToInt (hdScale * W));

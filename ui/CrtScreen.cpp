@@ -25,6 +25,8 @@ CrtScreen::CrtScreen (VardelloProcessor& p) : processor (p)
 CrtScreen::~CrtScreen()
 {
     stopTimer();
+    // The window may close between a knob's press and its release: the host still gets the end.
+    endPressGesture();
     egg3d.detach();
 }
 

@@ -223,6 +223,8 @@ public:
     juce::Image image3d;
     float hdScale = 2.0f;
     juce::String force;
+    // The engine's files, looked at no more than once a second (the frame loop and the help box ask).
+    mutable vd::crt::FilesCheck engineFiles;
 
 private:
     void timerCallback() override;
@@ -251,7 +253,7 @@ private:
     // ---
 
     // CRT composite (CrtPaint.cpp).
-    int crtLevel();
+    int crtLevel() const;
     void composite (double now);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)

@@ -4,23 +4,26 @@
 #include "setup/EngineSetup.h"
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
+#include "ui/LargeDialogText.h"
 
 namespace vd::crt
 {
-WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownload& large, const vd::UpdateCheck& update)
+WorkerView readWorkers (const vd::EngineSetup& installer, const vd::LargeDownload& large, const vd::UpdateCheck& update,
+                        bool engineReady)
 {
     WorkerView v;
     v.largeRunning = large.isThreadRunning();
     v.largeChecking = large.state.load() == vd::LargeDownload::verifying;
-    const auto total = large.bytesTotal.load();
-    v.largeFraction = total < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) large.bytesDone.load() / (double) total);
+    v.largeFraction = vd::largedialog::fraction (large.bytesDone.load(), large.bytesTotal.load());
     v.installerRunning = installer.isThreadRunning();
     v.installerState = installer.state.load();
     v.installerProgress = installer.progress.load();
-    v.engineReady = EngineJob::isInstalled() && EngineJob::hasModels();
+    v.engineReady = engineReady;
     v.updateVersion = update.available().first;
     return v;
 }
+
+bool engineFilesPresent() { return EngineJob::isInstalled() && EngineJob::hasModels(); }
 
 bool largeDiskMissing() { return vd::LargeDownload::onMissingDisk(); }
 } // namespace vd::crt
