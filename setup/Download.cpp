@@ -105,7 +105,12 @@ juce::String withOneTrailingSlash (juce::String address)
 
 bool isPlainPartName (const juce::String& name)
 {
-    return name.isNotEmpty() && ! name.containsAnyOf ("/\\?#") && ! name.contains ("..");
+    if (name.isEmpty() || name.containsAnyOf ("/\\?#%") || name.contains (".."))
+        return false;
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
 }
 
 bool isSha256Text (const juce::String& text)
@@ -113,17 +118,20 @@ bool isSha256Text (const juce::String& text)
     return text.length() == 64 && text.containsOnly ("0123456789abcdefABCDEF");
 }
 
-bool isWellFormed (const DownloadPlan& plan)
+juce::String planProblem (const DownloadPlan& plan)
 {
-    if (plan.partSize <= 0 || plan.totalSize <= 0 || ! isSha256Text (plan.expectedDigest))
-        return false;
-    auto needed = (plan.totalSize + plan.partSize - 1) / plan.partSize;
-    if ((juce::int64) plan.partNames.size() != needed)
-        return false;
     for (auto& name : plan.partNames)
         if (! isPlainPartName (name))
-            return false;
-    return true;
+            return "part name not plain: " + name;
+    if (plan.partNames.isEmpty())
+        return "no parts";
+    if (plan.partSize <= 0 || plan.totalSize <= 0)
+        return "size or part size not above 0";
+    if ((plan.totalSize - 1) / plan.partSize + 1 != plan.partNames.size())
+        return "part count does not fit size and part size";
+    if (! isSha256Text (plan.expectedDigest))
+        return "digest not 64 hexadecimal digits";
+    return {};
 }
 
 DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& profile, const DownloadHooks& hooks)

@@ -89,13 +89,16 @@ juce::String sha256OfFile (const juce::File& file);
 /** The address with its trailing "/" characters removed and exactly one appended. */
 juce::String withOneTrailingSlash (juce::String address);
 
-/** A part name that can only name a file directly under the base address. */
+/** A part name that can only name a file directly under the base address: not empty, no "/",
+    "\\", "..", "?", "#", no "%" (a file address decodes "%2F" into a separator before it is
+    opened) and no control characters. */
 bool isPlainPartName (const juce::String& name);
 
 /** 64 hexadecimal digits (either case). */
 bool isSha256Text (const juce::String& text);
 
-/** The plan is self-consistent: sizes above 0, the part count that the sizes need, plain part
-    names and a SHA-256 digest. */
-bool isWellFormed (const DownloadPlan& plan);
+/** Why the plan cannot be fetched safely, or empty when it can: it needs sizes above 0, exactly
+    the part count that the sizes call for, plain part names and a SHA-256 digest. Only the parts,
+    sizes and digest are looked at. */
+juce::String planProblem (const DownloadPlan& plan);
 } // namespace vd

@@ -217,10 +217,10 @@ bool EngineSetup::download (const juce::String& base, const juce::StringArray& p
                             double from, double to, bool countBytes)
 {
     DownloadPlan plan { base, parts, partSize, totalSize, digest, destination };
-    if (! isWellFormed (plan))
+    if (auto problem = planProblem (plan); problem.isNotEmpty())
     {
         // Only a catalog without a verified digest gets here: never fetch what cannot be checked.
-        log ("download " + base + parts.joinIntoString (",") + ": no verified size and digest");
+        log ("download " + base + parts.joinIntoString (",") + ": " + problem);
         fail ("THE DOWNLOAD IS DAMAGED - TRY AGAIN");
         return false;
     }

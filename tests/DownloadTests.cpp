@@ -142,7 +142,8 @@ TEST (Download, AddressAndPlanChecks)
 
     const std::pair<const char*, bool> names[] = { { "model.part-a", true }, { "", false }, { "a/b", false },
                                                    { "a\\b", false }, { "..", false }, { "x..y", false },
-                                                   { "a?b", false }, { "a#b", false } };
+                                                   { "a?b", false }, { "a#b", false }, { "a%2Fb", false },
+                                                   { "a\tb", false }, { "a\x7f", false } };
     for (auto& [name, plain] : names)
         EXPECT_EQ (vd::isPlainPartName (name), plain) << name;
 
@@ -155,11 +156,16 @@ TEST (Download, AddressAndPlanChecks)
     p.partSize = 262144000;
     p.totalSize = 979163460;
     p.expectedDigest = juce::String::repeatedString ("0", 64);
-    EXPECT_TRUE (vd::isWellFormed (p));
+    EXPECT_EQ (vd::planProblem (p), "");
     p.partNames.remove (3);
-    EXPECT_FALSE (vd::isWellFormed (p));  // three parts cannot hold the size
+    EXPECT_NE (vd::planProblem (p), "");  // three parts cannot hold the size
+    p.partNames = { "a", "b", "c", "d", "e" };
+    EXPECT_NE (vd::planProblem (p), "");  // nor need five
     p.partNames = { "a", "b", "c", "../d" };
-    EXPECT_FALSE (vd::isWellFormed (p));
+    EXPECT_NE (vd::planProblem (p), "");
+    p.partNames = { "a", "b", "c", "d" };
+    p.expectedDigest = {};  // the built-in catalog before its release digests are filled in
+    EXPECT_NE (vd::planProblem (p), "");
 }
 
 TEST (Download, Sha256MatchesPython)
