@@ -34,7 +34,6 @@ DownloadProfile DownloadProfile::installer()
     DownloadProfile p;
     p.connectionTimeoutMs = 20000;
     p.maxRedirects = 5;
-    p.lowerCaseDigest = false;
     p.cannotWrite = "CANNOT WRITE THE ENGINE FOLDER";
     p.stopped = "STOPPED";
     p.unreachable = "NO INTERNET OR SERVER NOT REACHED";
@@ -50,7 +49,6 @@ DownloadProfile DownloadProfile::large()
     DownloadProfile p;
     p.connectionTimeoutMs = 15000;
     p.maxRedirects = 3;
-    p.lowerCaseDigest = true;
     p.cannotWrite = "CANNOT WRITE THE MODELS FOLDER";
     p.stopped = {};  // a stopped LARGE download goes idle and keeps its error text
     p.unreachable = "NO INTERNET - CLICK LRG TO CONTINUE";
@@ -233,8 +231,9 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
 
     if (hooks.onVerifying)
         hooks.onVerifying();
-    auto expected = profile.lowerCaseDigest ? plan.expectedDigest.toLowerCase() : plan.expectedDigest;
-    if (sha256OfFile (file) != expected)
+    // planProblem accepts either case, so the comparison must too: a digest written in capitals
+    // would otherwise delete every finished download.
+    if (sha256OfFile (file) != plan.expectedDigest.toLowerCase())
     {
         file.deleteFile();
         return end (DownloadEnd::damaged, profile.damaged);

@@ -23,7 +23,7 @@ struct DownloadPlan
     juce::StringArray partNames;
     juce::int64 partSize = 0;
     juce::int64 totalSize = 0;
-    juce::String expectedDigest;  // 64 hexadecimal digits
+    juce::String expectedDigest;  // 64 hexadecimal digits, compared in either case
     juce::File localFile;
 };
 
@@ -33,7 +33,6 @@ struct DownloadProfile
 {
     int connectionTimeoutMs = 0;
     int maxRedirects = 0;
-    bool lowerCaseDigest = false;  // compare with the expected digest in lower case
     juce::String cannotWrite, stopped, unreachable, cut, diskFull, overlong, damaged;
 
     static DownloadProfile installer();

@@ -104,10 +104,8 @@ TEST (Download, ProfilesCarryEachCallersSettingsAndMessages)
     auto l = vd::DownloadProfile::large();
     EXPECT_EQ (i.connectionTimeoutMs, 20000);
     EXPECT_EQ (i.maxRedirects, 5);
-    EXPECT_FALSE (i.lowerCaseDigest);
     EXPECT_EQ (l.connectionTimeoutMs, 15000);
     EXPECT_EQ (l.maxRedirects, 3);
-    EXPECT_TRUE (l.lowerCaseDigest);
 
     struct Row
     {
@@ -369,11 +367,14 @@ TEST (Download, WrongDigestDeletesTheFileAndTheNextAttemptStartsOver)
     EXPECT_EQ (server.requests().front().path, "/blob.part-a");
     EXPECT_EQ (server.requests().front().range, "");
 
-    // The installer compares the digest text as given; the LARGE download in lower case.
+    // A digest in capitals passes the plan check, so it must also match: both callers alike.
     auto upper = pub.plan (pub.fileBase());
     upper.expectedDigest = pub.digest.toUpperCase();
-    EXPECT_TRUE (vd::runDownload (upper, vd::DownloadProfile::large(), {}).ok());
-    EXPECT_EQ (vd::runDownload (upper, vd::DownloadProfile::installer(), {}).end, vd::DownloadEnd::damaged);
+    for (auto profile : { vd::DownloadProfile::installer(), vd::DownloadProfile::large() })
+    {
+        EXPECT_TRUE (vd::runDownload (upper, profile, {}).ok());
+        EXPECT_TRUE (pub.localMatchesWhole());
+    }
 }
 
 TEST (Download, LocalFileBeyondThePartListIsDeleted)
