@@ -49,6 +49,8 @@ void LargeDownload::start()
         errorText.clear();
     }
     state = downloading;
+    runBase = options.baseUrl();
+    runFolder = options.folder();
     startThread();
 }
 
@@ -128,7 +130,7 @@ bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
 
 void LargeDownload::run()
 {
-    const auto base = options.baseUrl();
+    const auto base = runBase;
     auto parse = parseLargeManifest (fetchManifest (base));
     if (! parse.usable())
     {
@@ -141,7 +143,7 @@ void LargeDownload::run()
     auto& m = parse.manifest;
     bytesTotal = m.size;
 
-    auto dir = options.folder();
+    const auto dir = runFolder;
     if (onMissingDisk (dir))
         return fail ("ITS DISK IS NOT CONNECTED");
     if (! dir.isDirectory() && ! dir.createDirectory())
