@@ -101,6 +101,12 @@ juce::String withOneTrailingSlash (juce::String address)
     return address + "/";
 }
 
+juce::String baseAddressFrom (const char* variable, const juce::String& fallback)
+{
+    auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return withOneTrailingSlash (value.isNotEmpty() ? value : fallback);
+}
+
 bool isPlainPartName (const juce::String& name)
 {
     if (name.isEmpty() || name.containsAnyOf ("/\\?#%") || name.contains (".."))

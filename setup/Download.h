@@ -88,6 +88,10 @@ juce::String sha256OfFile (const juce::File& file);
 /** The address with its trailing "/" characters removed and exactly one appended. */
 juce::String withOneTrailingSlash (juce::String address);
 
+/** A base address: the environment variable's value when it is set and not empty, else the
+    fallback; with exactly one trailing "/". */
+juce::String baseAddressFrom (const char* variable, const juce::String& fallback);
+
 /** A part name that can only name a file directly under the base address: not empty, no "/",
     "\\", "..", "?", "#", no "%" (a file address decodes "%2F" into a separator before it is
     opened) and no control characters. */

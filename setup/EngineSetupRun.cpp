@@ -16,12 +16,6 @@ namespace
 {
 bool isFile (const juce::File& f) { return f.existsAsFile(); }
 
-juce::String addressFrom (const char* variable, const juce::String& fallback)
-{
-    auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
-    return withOneTrailingSlash (value.isNotEmpty() ? value : fallback);
-}
-
 /** The stored script as it goes to disk: "\n" line endings, no byte-order mark. */
 juce::MemoryBlock scriptForDisk (const juce::MemoryBlock& stored)
 {
@@ -120,7 +114,7 @@ bool EngineSetup::installUv (const juce::File& downloads)
         return false;
     }
     downloads.createDirectory();
-    auto base = addressFrom ("VD_UV_URL", options.catalog.uvReleaseAddress);
+    auto base = baseAddressFrom ("VD_UV_URL", options.catalog.uvReleaseAddress);
     auto archiveFile = downloads.getChildFile (archive->name);
     if (! download (base, { archive->name }, archive->size, archive->size, archive->sha256, archiveFile, 0.0, 0.03,
                     false))
@@ -159,7 +153,7 @@ bool EngineSetup::installMedium (const juce::File& downloads)
     }
     downloads.createDirectory();
     auto archive = downloads.getChildFile (c.mediumArchiveName);
-    if (! download (addressFrom ("VD_MODELS_URL", c.modelsAddress), c.mediumParts, c.mediumPartSize, c.mediumSize,
+    if (! download (baseAddressFrom ("VD_MODELS_URL", c.modelsAddress), c.mediumParts, c.mediumPartSize, c.mediumSize,
                     c.mediumSha256, archive, 0.55, 0.93, true))
         return false;
 

@@ -80,8 +80,7 @@ void LargeDownload::endStopped()
 
 juce::String LargeDownload::baseUrl()
 {
-    auto over = juce::SystemStats::getEnvironmentVariable ("VD_LARGE_URL", {});
-    return withOneTrailingSlash (over.isNotEmpty() ? over : juce::String (vd::maker::largeModel));
+    return baseAddressFrom ("VD_LARGE_URL", vd::maker::largeModel);
 }
 
 juce::File LargeDownload::folder()

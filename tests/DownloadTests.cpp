@@ -138,6 +138,23 @@ TEST (Download, AddressAndPlanChecks)
     for (auto& [in, out] : slashes)
         EXPECT_EQ (vd::withOneTrailingSlash (in), out) << in;
 
+    struct Base
+    {
+        const char* value;  // null: unset
+        const char* address;
+    };
+    const Base bases[] = { { nullptr, "http://fallback/v1/" }, { "", "http://fallback/v1/" },
+                           { "file:///srv/uv", "file:///srv/uv/" }, { "file:///srv/uv//", "file:///srv/uv/" } };
+    for (auto& b : bases)
+    {
+        vdtest::ScopedEnv env;
+        if (b.value == nullptr)
+            env.unset ("VD_TEST_BASE");
+        else
+            env.set ("VD_TEST_BASE", b.value);
+        EXPECT_EQ (vd::baseAddressFrom ("VD_TEST_BASE", "http://fallback/v1"), b.address) << (b.value ? b.value : "(unset)");
+    }
+
     const std::pair<const char*, bool> names[] = { { "model.part-a", true }, { "", false }, { "a/b", false },
                                                    { "a\\b", false }, { "..", false }, { "x..y", false },
                                                    { "a?b", false }, { "a#b", false }, { "a%2Fb", false },
