@@ -131,13 +131,20 @@ bool EngineSetup::installUv (const juce::File& downloads)
     }
     auto unpacked = downloads.getChildFile (archive->name.upToFirstOccurrenceOf (".tar", false, false)).getChildFile ("uv");
     auto uv = uvFolder.getChildFile ("uv");
-    if (! unpacked.existsAsFile() || ! unpacked.moveFileTo (uv))
+    if (! unpacked.existsAsFile())
     {
         fail ("COULD NOT UNPACK THE PYTHON TOOLS");
         return false;
     }
-    makeExecutable (uv);
-    platform::removeQuarantine (uv);
+    // Made ready before it gets its name: a run that ends between the two must not leave a
+    // "uv/uv" that every later run skips as installed but cannot start.
+    makeExecutable (unpacked);
+    platform::removeQuarantine (unpacked);
+    if (! unpacked.moveFileTo (uv))
+    {
+        fail ("COULD NOT UNPACK THE PYTHON TOOLS");
+        return false;
+    }
     archiveFile.deleteFile();
     progress = 0.03;
     return true;
