@@ -34,7 +34,6 @@ DownloadProfile DownloadProfile::installer()
     DownloadProfile p;
     p.connectionTimeoutMs = 20000;
     p.maxRedirects = 5;
-    p.lowerCaseDigest = false;
     p.cannotWrite = "CANNOT WRITE THE ENGINE FOLDER";
     p.stopped = "STOPPED";
     p.unreachable = "NO INTERNET OR SERVER NOT REACHED";
@@ -50,7 +49,6 @@ DownloadProfile DownloadProfile::large()
     DownloadProfile p;
     p.connectionTimeoutMs = 15000;
     p.maxRedirects = 3;
-    p.lowerCaseDigest = true;
     p.cannotWrite = "CANNOT WRITE THE MODELS FOLDER";
     p.stopped = {};  // a stopped LARGE download goes idle and keeps its error text
     p.unreachable = "NO INTERNET - CLICK LRG TO CONTINUE";
@@ -103,9 +101,20 @@ juce::String withOneTrailingSlash (juce::String address)
     return address + "/";
 }
 
+juce::String baseAddressFrom (const char* variable, const juce::String& fallback)
+{
+    auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return withOneTrailingSlash (value.isNotEmpty() ? value : fallback);
+}
+
 bool isPlainPartName (const juce::String& name)
 {
-    return name.isNotEmpty() && ! name.containsAnyOf ("/\\?#") && ! name.contains ("..");
+    if (name.isEmpty() || name.containsAnyOf ("/\\?#%") || name.contains (".."))
+        return false;
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
 }
 
 bool isSha256Text (const juce::String& text)
@@ -113,17 +122,20 @@ bool isSha256Text (const juce::String& text)
     return text.length() == 64 && text.containsOnly ("0123456789abcdefABCDEF");
 }
 
-bool isWellFormed (const DownloadPlan& plan)
+juce::String planProblem (const DownloadPlan& plan)
 {
-    if (plan.partSize <= 0 || plan.totalSize <= 0 || ! isSha256Text (plan.expectedDigest))
-        return false;
-    auto needed = (plan.totalSize + plan.partSize - 1) / plan.partSize;
-    if ((juce::int64) plan.partNames.size() != needed)
-        return false;
     for (auto& name : plan.partNames)
         if (! isPlainPartName (name))
-            return false;
-    return true;
+            return "part name not plain: " + name;
+    if (plan.partNames.isEmpty())
+        return "no parts";
+    if (plan.partSize <= 0 || plan.totalSize <= 0)
+        return "size or part size not above 0";
+    if ((plan.totalSize - 1) / plan.partSize + 1 != plan.partNames.size())
+        return "part count does not fit size and part size";
+    if (! isSha256Text (plan.expectedDigest))
+        return "digest not 64 hexadecimal digits";
+    return {};
 }
 
 DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& profile, const DownloadHooks& hooks)
@@ -225,8 +237,9 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
 
     if (hooks.onVerifying)
         hooks.onVerifying();
-    auto expected = profile.lowerCaseDigest ? plan.expectedDigest.toLowerCase() : plan.expectedDigest;
-    if (sha256OfFile (file) != expected)
+    // planProblem accepts either case, so the comparison must too: a digest written in capitals
+    // would otherwise delete every finished download.
+    if (sha256OfFile (file) != plan.expectedDigest.toLowerCase())
     {
         file.deleteFile();
         return end (DownloadEnd::damaged, profile.damaged);

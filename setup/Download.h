@@ -23,7 +23,7 @@ struct DownloadPlan
     juce::StringArray partNames;
     juce::int64 partSize = 0;
     juce::int64 totalSize = 0;
-    juce::String expectedDigest;  // 64 hexadecimal digits
+    juce::String expectedDigest;  // 64 hexadecimal digits, compared in either case
     juce::File localFile;
 };
 
@@ -33,7 +33,6 @@ struct DownloadProfile
 {
     int connectionTimeoutMs = 0;
     int maxRedirects = 0;
-    bool lowerCaseDigest = false;  // compare with the expected digest in lower case
     juce::String cannotWrite, stopped, unreachable, cut, diskFull, overlong, damaged;
 
     static DownloadProfile installer();
@@ -89,13 +88,20 @@ juce::String sha256OfFile (const juce::File& file);
 /** The address with its trailing "/" characters removed and exactly one appended. */
 juce::String withOneTrailingSlash (juce::String address);
 
-/** A part name that can only name a file directly under the base address. */
+/** A base address: the environment variable's value when it is set and not empty, else the
+    fallback; with exactly one trailing "/". */
+juce::String baseAddressFrom (const char* variable, const juce::String& fallback);
+
+/** A part name that can only name a file directly under the base address: not empty, no "/",
+    "\\", "..", "?", "#", no "%" (a file address decodes "%2F" into a separator before it is
+    opened) and no control characters. */
 bool isPlainPartName (const juce::String& name);
 
 /** 64 hexadecimal digits (either case). */
 bool isSha256Text (const juce::String& text);
 
-/** The plan is self-consistent: sizes above 0, the part count that the sizes need, plain part
-    names and a SHA-256 digest. */
-bool isWellFormed (const DownloadPlan& plan);
+/** Why the plan cannot be fetched safely, or empty when it can: it needs sizes above 0, exactly
+    the part count that the sizes call for, plain part names and a SHA-256 digest. Only the parts,
+    sizes and digest are looked at. */
+juce::String planProblem (const DownloadPlan& plan);
 } // namespace vd

@@ -13,6 +13,22 @@ namespace
 {
 constexpr int logBufferSize = 16 * 1024;
 constexpr int maxLineBytes = 4000;
+
+// The engine's interpreter and script for a support folder, by the rules of EngineJob::pythonExe
+// and EngineJob::engineScript ("VD_PYTHON" and "VD_ENGINE" override), so a test's folder is
+// judged exactly as the engine's own.
+juce::File interpreterIn (const juce::File& supportDir)
+{
+    auto python = juce::SystemStats::getEnvironmentVariable ("VD_PYTHON", {});
+    return python.isNotEmpty() ? juce::File (python) : supportDir.getChildFile ("venv/bin/python");
+}
+
+bool engineInstalledIn (const juce::File& supportDir)
+{
+    auto script = juce::SystemStats::getEnvironmentVariable ("VD_ENGINE", {});
+    auto scriptFile = script.isNotEmpty() ? juce::File (script) : supportDir.getChildFile ("vd_engine.py");
+    return interpreterIn (supportDir).existsAsFile() && scriptFile.existsAsFile();
+}
 } // namespace
 
 EngineSetup::EngineSetup() : EngineSetup (productOptions()) {}
@@ -89,14 +105,10 @@ bool EngineSetup::started() { return started (EngineJob::supportDir()); }
 
 bool EngineSetup::started (const juce::File& supportDir)
 {
-    // The engine's own checks for its folder; a folder of a test run is judged by its layout.
-    auto isEnginesFolder = supportDir == EngineJob::supportDir();
-    auto installed = isEnginesFolder ? EngineJob::isInstalled()
-                                     : supportDir.getChildFile ("venv/bin/python").existsAsFile()
-                                           && supportDir.getChildFile ("vd_engine.py").existsAsFile();
+    // Models in the Hugging Face cache (EngineJob::hasModels) count only for the engine's own folder.
     auto models = supportDir.getChildFile ("models/medium/model.safetensors").existsAsFile()
-                  || (isEnginesFolder && EngineJob::hasModels());
-    if (installed && models)
+                  || (supportDir == EngineJob::supportDir() && EngineJob::hasModels());
+    if (engineInstalledIn (supportDir) && models)
         return false;
     return supportDir.getChildFile ("uv/uv").existsAsFile() || supportDir.getChildFile ("_download").isDirectory();
 }
@@ -217,10 +229,10 @@ bool EngineSetup::download (const juce::String& base, const juce::StringArray& p
                             double from, double to, bool countBytes)
 {
     DownloadPlan plan { base, parts, partSize, totalSize, digest, destination };
-    if (! isWellFormed (plan))
+    if (auto problem = planProblem (plan); problem.isNotEmpty())
     {
         // Only a catalog without a verified digest gets here: never fetch what cannot be checked.
-        log ("download " + base + parts.joinIntoString (",") + ": no verified size and digest");
+        log ("download " + base + parts.joinIntoString (",") + ": " + problem);
         fail ("THE DOWNLOAD IS DAMAGED - TRY AGAIN");
         return false;
     }
@@ -243,22 +255,9 @@ bool EngineSetup::download (const juce::String& base, const juce::StringArray& p
     return result.ok();
 }
 
-juce::File EngineSetup::interpreter() const
-{
-    if (options.supportDir == juce::File())
-        return EngineJob::pythonExe();
-    auto python = juce::SystemStats::getEnvironmentVariable ("VD_PYTHON", {});
-    return python.isNotEmpty() ? juce::File (python) : root.getChildFile ("venv/bin/python");
-}
+juce::File EngineSetup::interpreter() const { return interpreterIn (root); }
 
-bool EngineSetup::engineInstalled() const
-{
-    if (options.supportDir == juce::File())
-        return EngineJob::isInstalled();
-    auto script = juce::SystemStats::getEnvironmentVariable ("VD_ENGINE", {});
-    auto scriptFile = script.isNotEmpty() ? juce::File (script) : root.getChildFile ("vd_engine.py");
-    return interpreter().existsAsFile() && scriptFile.existsAsFile();
-}
+bool EngineSetup::engineInstalled() const { return engineInstalledIn (root); }
 
 juce::int64 EngineSetup::freeBytes() const
 {

@@ -16,12 +16,6 @@ namespace
 {
 bool isFile (const juce::File& f) { return f.existsAsFile(); }
 
-juce::String addressFrom (const char* variable, const juce::String& fallback)
-{
-    auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
-    return withOneTrailingSlash (value.isNotEmpty() ? value : fallback);
-}
-
 /** The stored script as it goes to disk: "\n" line endings, no byte-order mark. */
 juce::MemoryBlock scriptForDisk (const juce::MemoryBlock& stored)
 {
@@ -120,7 +114,7 @@ bool EngineSetup::installUv (const juce::File& downloads)
         return false;
     }
     downloads.createDirectory();
-    auto base = addressFrom ("VD_UV_URL", options.catalog.uvReleaseAddress);
+    auto base = baseAddressFrom ("VD_UV_URL", options.catalog.uvReleaseAddress);
     auto archiveFile = downloads.getChildFile (archive->name);
     if (! download (base, { archive->name }, archive->size, archive->size, archive->sha256, archiveFile, 0.0, 0.03,
                     false))
@@ -137,13 +131,20 @@ bool EngineSetup::installUv (const juce::File& downloads)
     }
     auto unpacked = downloads.getChildFile (archive->name.upToFirstOccurrenceOf (".tar", false, false)).getChildFile ("uv");
     auto uv = uvFolder.getChildFile ("uv");
-    if (! unpacked.existsAsFile() || ! unpacked.moveFileTo (uv))
+    if (! unpacked.existsAsFile())
     {
         fail ("COULD NOT UNPACK THE PYTHON TOOLS");
         return false;
     }
-    makeExecutable (uv);
-    platform::removeQuarantine (uv);
+    // Made ready before it gets its name: a run that ends between the two must not leave a
+    // "uv/uv" that every later run skips as installed but cannot start.
+    makeExecutable (unpacked);
+    platform::removeQuarantine (unpacked);
+    if (! unpacked.moveFileTo (uv))
+    {
+        fail ("COULD NOT UNPACK THE PYTHON TOOLS");
+        return false;
+    }
     archiveFile.deleteFile();
     progress = 0.03;
     return true;
@@ -159,7 +160,7 @@ bool EngineSetup::installMedium (const juce::File& downloads)
     }
     downloads.createDirectory();
     auto archive = downloads.getChildFile (c.mediumArchiveName);
-    if (! download (addressFrom ("VD_MODELS_URL", c.modelsAddress), c.mediumParts, c.mediumPartSize, c.mediumSize,
+    if (! download (baseAddressFrom ("VD_MODELS_URL", c.modelsAddress), c.mediumParts, c.mediumPartSize, c.mediumSize,
                     c.mediumSha256, archive, 0.55, 0.93, true))
         return false;
 

@@ -49,6 +49,8 @@ void LargeDownload::start()
         errorText.clear();
     }
     state = downloading;
+    runBase = options.baseUrl();
+    runFolder = options.folder();
     startThread();
 }
 
@@ -78,8 +80,7 @@ void LargeDownload::endStopped()
 
 juce::String LargeDownload::baseUrl()
 {
-    auto over = juce::SystemStats::getEnvironmentVariable ("VD_LARGE_URL", {});
-    return withOneTrailingSlash (over.isNotEmpty() ? over : juce::String (vd::maker::largeModel));
+    return baseAddressFrom ("VD_LARGE_URL", vd::maker::largeModel);
 }
 
 juce::File LargeDownload::folder()
@@ -128,7 +129,7 @@ bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
 
 void LargeDownload::run()
 {
-    const auto base = options.baseUrl();
+    const auto base = runBase;
     auto parse = parseLargeManifest (fetchManifest (base));
     if (! parse.usable())
     {
@@ -141,7 +142,7 @@ void LargeDownload::run()
     auto& m = parse.manifest;
     bytesTotal = m.size;
 
-    auto dir = options.folder();
+    const auto dir = runFolder;
     if (onMissingDisk (dir))
         return fail ("ITS DISK IS NOT CONNECTED");
     if (! dir.isDirectory() && ! dir.createDirectory())

@@ -42,7 +42,9 @@ public:
     /** Stops the thread, waiting at most 3000 ms. */
     ~LargeDownload() override;
 
-    /** Starts a run; does nothing while the thread runs. Message thread. */
+    /** Starts a run; does nothing while the thread runs. Message thread: the folder and the base
+        address are resolved here, because their environment variables must not be read on the
+        download's thread while the installer's start sets variables on this one. */
     void start();
     /** Asks the run to stop; does not wait. Message thread. */
     void cancel();
@@ -79,6 +81,9 @@ private:
     bool writeConfig (const juce::File& largeFolder, const juce::var& config);
 
     Options options;
+    // The request: written by start while the thread is stopped, read by run.
+    juce::String runBase;
+    juce::File runFolder;
     mutable std::mutex mutex;
     juce::String errorText;  // guarded by mutex
 

@@ -4,16 +4,6 @@
 
 namespace vd
 {
-bool isManifestPartName (const juce::String& name)
-{
-    if (! isPlainPartName (name) || name.containsChar ('%'))
-        return false;
-    for (auto c : name)
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
-
 ManifestParse parseLargeManifest (const juce::String& jsonText)
 {
     ManifestParse result;
@@ -29,22 +19,21 @@ ManifestParse parseLargeManifest (const juce::String& jsonText)
     if (auto* list = parts.getArray())
         for (auto& p : *list)
         {
-            if (! p.isString() || ! isManifestPartName (p.toString()))
+            if (! p.isString())
             {
-                result.problem = "part name not plain: " + p.toString();
+                result.problem = "part name not a text: " + p.toString();
                 return result;
             }
             m.parts.add (p.toString());
         }
 
-    if (m.parts.isEmpty())
-        result.problem = "no parts";
-    else if (m.size <= 0 || m.partSize <= 0)
-        result.problem = "size or part size not above 0";
-    else if ((m.size - 1) / m.partSize + 1 != m.parts.size())
-        result.problem = "part count does not fit size and part size";
-    else if (! isSha256Text (m.sha256))
-        result.problem = "digest not 64 hexadecimal digits";
+    // The same rules as every download: the names end up appended to the base address.
+    DownloadPlan shape;
+    shape.partNames = m.parts;
+    shape.partSize = m.partSize;
+    shape.totalSize = m.size;
+    shape.expectedDigest = m.sha256;
+    result.problem = planProblem (shape);
     return result;
 }
 } // namespace vd

@@ -22,13 +22,9 @@ struct ManifestParse
     bool usable() const { return problem.isEmpty(); }
 };
 
-/** Reads and checks a manifest. Usable only with at least one part, each a plain name; sizes
-    above 0 whose part count is exactly what size and part size call for; and a digest of 64
-    hexadecimal digits. Names come from the network and are appended to an address that may be a
-    local folder, so anything that could leave that folder is refused. */
+/** Reads and checks a manifest by the download scheme's planProblem: at least one part, each a
+    plain name (they come from the network and are appended to an address that may be a local
+    folder); sizes above 0 whose part count is exactly what size and part size call for; and a
+    digest of 64 hexadecimal digits. */
 ManifestParse parseLargeManifest (const juce::String& jsonText);
-
-/** A manifest's part name: plain (isPlainPartName of the download scheme), and without "%" or
-    control characters, because a file address decodes "%2F" into a separator before it is opened. */
-bool isManifestPartName (const juce::String& name);
 } // namespace vd

@@ -7,9 +7,11 @@ namespace
 constexpr int copyBlockSize = 8192;
 constexpr int writeBufferSize = 16 * 1024;
 
+/** Whether a path inside the model folder could end outside it: File::getChildFile takes an
+    absolute path (on macOS and Linux also one that begins with "~", the home folder) as it is. */
 bool escapes (const juce::String& relative)
 {
-    return relative.isEmpty() || relative.startsWithChar ('/') || relative.contains ("..");
+    return relative.isEmpty() || juce::File::isAbsolutePath (relative) || relative.contains ("..");
 }
 
 /** Copies one entry into its target, checking every write and the final flush. */

@@ -104,10 +104,8 @@ TEST (Download, ProfilesCarryEachCallersSettingsAndMessages)
     auto l = vd::DownloadProfile::large();
     EXPECT_EQ (i.connectionTimeoutMs, 20000);
     EXPECT_EQ (i.maxRedirects, 5);
-    EXPECT_FALSE (i.lowerCaseDigest);
     EXPECT_EQ (l.connectionTimeoutMs, 15000);
     EXPECT_EQ (l.maxRedirects, 3);
-    EXPECT_TRUE (l.lowerCaseDigest);
 
     struct Row
     {
@@ -140,9 +138,27 @@ TEST (Download, AddressAndPlanChecks)
     for (auto& [in, out] : slashes)
         EXPECT_EQ (vd::withOneTrailingSlash (in), out) << in;
 
+    struct Base
+    {
+        const char* value;  // null: unset
+        const char* address;
+    };
+    const Base bases[] = { { nullptr, "http://fallback/v1/" }, { "", "http://fallback/v1/" },
+                           { "file:///srv/uv", "file:///srv/uv/" }, { "file:///srv/uv//", "file:///srv/uv/" } };
+    for (auto& b : bases)
+    {
+        vdtest::ScopedEnv env;
+        if (b.value == nullptr)
+            env.unset ("VD_TEST_BASE");
+        else
+            env.set ("VD_TEST_BASE", b.value);
+        EXPECT_EQ (vd::baseAddressFrom ("VD_TEST_BASE", "http://fallback/v1"), b.address) << (b.value ? b.value : "(unset)");
+    }
+
     const std::pair<const char*, bool> names[] = { { "model.part-a", true }, { "", false }, { "a/b", false },
                                                    { "a\\b", false }, { "..", false }, { "x..y", false },
-                                                   { "a?b", false }, { "a#b", false } };
+                                                   { "a?b", false }, { "a#b", false }, { "a%2Fb", false },
+                                                   { "a\tb", false }, { "a\x7f", false } };
     for (auto& [name, plain] : names)
         EXPECT_EQ (vd::isPlainPartName (name), plain) << name;
 
@@ -155,11 +171,16 @@ TEST (Download, AddressAndPlanChecks)
     p.partSize = 262144000;
     p.totalSize = 979163460;
     p.expectedDigest = juce::String::repeatedString ("0", 64);
-    EXPECT_TRUE (vd::isWellFormed (p));
+    EXPECT_EQ (vd::planProblem (p), "");
     p.partNames.remove (3);
-    EXPECT_FALSE (vd::isWellFormed (p));  // three parts cannot hold the size
+    EXPECT_NE (vd::planProblem (p), "");  // three parts cannot hold the size
+    p.partNames = { "a", "b", "c", "d", "e" };
+    EXPECT_NE (vd::planProblem (p), "");  // nor need five
     p.partNames = { "a", "b", "c", "../d" };
-    EXPECT_FALSE (vd::isWellFormed (p));
+    EXPECT_NE (vd::planProblem (p), "");
+    p.partNames = { "a", "b", "c", "d" };
+    p.expectedDigest = {};  // the built-in catalog before its release digests are filled in
+    EXPECT_NE (vd::planProblem (p), "");
 }
 
 TEST (Download, Sha256MatchesPython)
@@ -363,11 +384,14 @@ TEST (Download, WrongDigestDeletesTheFileAndTheNextAttemptStartsOver)
     EXPECT_EQ (server.requests().front().path, "/blob.part-a");
     EXPECT_EQ (server.requests().front().range, "");
 
-    // The installer compares the digest text as given; the LARGE download in lower case.
+    // A digest in capitals passes the plan check, so it must also match: both callers alike.
     auto upper = pub.plan (pub.fileBase());
     upper.expectedDigest = pub.digest.toUpperCase();
-    EXPECT_TRUE (vd::runDownload (upper, vd::DownloadProfile::large(), {}).ok());
-    EXPECT_EQ (vd::runDownload (upper, vd::DownloadProfile::installer(), {}).end, vd::DownloadEnd::damaged);
+    for (auto profile : { vd::DownloadProfile::installer(), vd::DownloadProfile::large() })
+    {
+        EXPECT_TRUE (vd::runDownload (upper, profile, {}).ok());
+        EXPECT_TRUE (pub.localMatchesWhole());
+    }
 }
 
 TEST (Download, LocalFileBeyondThePartListIsDeleted)

@@ -130,6 +130,9 @@ TEST (EngineSetupArchive, EntryNames)
         { "x/medium/..\\..\\evil", K::refused, "" },
         { "medium//etc/passwd", K::refused, "" },
         { "medium/a/../../b", K::refused, "" },
+        { "medium/~/.profile", K::refused, "" },  // getChildFile would take it as the home folder
+        { "x/medium/~", K::refused, "" },
+        { "medium/a~b", K::model, "a~b" },
     };
     for (auto& c : cases)
     {

@@ -44,6 +44,13 @@ TEST_F (InstallerFixture, FullInstallationThenASecondRunSkipsWhatIsInstalled)
     EXPECT_TRUE (script.existsAsFile());
     EXPECT_TRUE (EngineJob::isInstalled());
     EXPECT_FALSE (vd::EngineSetup::started (support));
+    // A complete engine with its model is never "begun", whatever is left beside it.
+    ASSERT_TRUE (support.getChildFile ("_download").createDirectory());
+    EXPECT_FALSE (vd::EngineSetup::started (support));
+    support.getChildFile ("vd_engine.py").moveFileTo (support.getChildFile ("vd_engine.py.away"));
+    EXPECT_TRUE (vd::EngineSetup::started (support));
+    support.getChildFile ("vd_engine.py.away").moveFileTo (support.getChildFile ("vd_engine.py"));
+    support.getChildFile ("_download").deleteRecursively();
 
     // The tools, with their exact command lines and the environment they saw.
     auto venv = path (support.getChildFile ("venv"));

@@ -443,3 +443,25 @@ TEST (LargeDownload, UnwritableFolder)
     LargeFixture::runToEnd (d);
     EXPECT_EQ (d.error(), "CANNOT WRITE THE MODELS FOLDER");
 }
+
+TEST (LargeDownload, FolderAndAddressAreResolvedOnTheMessageThread)
+{
+    // They read environment variables, which the installer's start sets on the message thread.
+    LargeFixture fx;
+    fx.publish (1000, 1000);
+    std::atomic<int> offThread { 0 }, calls { 0 };
+    auto o = fx.options();
+    auto note = [&]
+    {
+        ++calls;
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++offThread;
+    };
+    o.folder = [&fx, note] { note(); return fx.large; };
+    o.baseUrl = [&fx, note] { note(); return fx.base; };
+    vd::LargeDownload d (o);
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_GE (calls.load(), 2);
+    EXPECT_EQ (offThread.load(), 0);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "setup/Download.h"
 #include "setup/LargeManifest.h"
 
 namespace
@@ -80,11 +81,11 @@ TEST (LargeManifest, PartNamesMustStayUnderTheBaseAddress)
                               "", "a\nb" };
     for (auto* name : refused)
     {
-        EXPECT_FALSE (vd::isManifestPartName (name)) << name;
+        EXPECT_FALSE (vd::isPlainPartName (name)) << name;
         auto text = manifest ("[\"ok\", " + quoted (name) + "]", "20", "10", quoted (kDigest));
         EXPECT_FALSE (vd::parseLargeManifest (text).usable()) << name;
     }
     const char* accepted[] = { "model.safetensors.part-a", "x", "part 1", "a.b.c", "~name" };
     for (auto* name : accepted)
-        EXPECT_TRUE (vd::isManifestPartName (name)) << name;
+        EXPECT_TRUE (vd::isPlainPartName (name)) << name;
 }

@@ -75,9 +75,9 @@ TEST (UpdateCheckVersions, CompareNumericallyPieceByPiece)
     };
     for (auto& c : cases)
     {
-        auto r = vd::compareVersions (c.a, c.b);
-        EXPECT_EQ ((r > 0) - (r < 0), c.expected) << c.a << " vs " << c.b;
-        EXPECT_EQ ((-r > 0) - (-r < 0), -c.expected) << "reversed: " << c.a << " vs " << c.b;
+        auto sign = [] (int r) { return (r > 0) - (r < 0); };
+        EXPECT_EQ (sign (vd::compareVersions (c.a, c.b)), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ (sign (vd::compareVersions (c.b, c.a)), -c.expected) << c.b << " vs " << c.a;
     }
 }
 
