@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <unistd.h>
 
 #include "core/PluginProcessor.h"
 #include "tests/RunTool.h"
@@ -25,12 +26,46 @@ juce::File standaloneApp()
     return {};
 }
 
-/** Runs a command to its end and gives its standard output; empty on failure. */
-juce::String run (const juce::StringArray& command, int timeoutMs = 30000)
+/** An X server of this test's own: test processes run in parallel, and windows or key presses of
+    another test on a shared display would get in the way. */
+struct PrivateDisplay
 {
-    auto done = vdtest::runTool (command, timeoutMs, juce::ChildProcess::wantStdOut);
-    return done.ok ? done.output : juce::String();
-}
+    juce::ChildProcess server;
+    juce::String name;
+
+    PrivateDisplay()
+    {
+        for (int n = 120 + (int) (getpid() % 200); n < 1000; ++n)
+        {
+            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                continue;
+            if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (n), "-screen", "0", "1600x1000x24",
+                                                    "-nolisten", "tcp" },
+                                0))
+                return;
+            auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (n));
+            for (int i = 0; i < 100 && server.isRunning() && ! socket.exists(); ++i)
+                juce::Thread::sleep (50);
+            if (socket.exists())
+            {
+                name = ":" + juce::String (n);
+                return;
+            }
+            server.kill();  // lost the display to someone else: try the next one
+        }
+    }
+
+    ~PrivateDisplay() { server.kill(); }
+
+    /** Runs a command on this display to its end and gives its standard output; empty on failure. */
+    juce::String run (const juce::StringArray& command, int timeoutMs = 30000) const
+    {
+        juce::StringArray onDisplay { "env", "DISPLAY=" + name };
+        onDisplay.addArray (command);
+        auto done = vdtest::runTool (onDisplay, timeoutMs, juce::ChildProcess::wantStdOut);
+        return done.ok ? done.output : juce::String();
+    }
+};
 } // namespace
 
 // The stand-alone application, opened as a user opens it, shows in its window the frame that the
@@ -46,8 +81,12 @@ TEST (StandaloneWindow, ShowsTheRenderedFrame)
     vdtest::ScopedEnv snap ("VD_SNAP_WINDOW", "1");
     auto dir = sandbox.folder.path();
 
+    PrivateDisplay display;
+    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    auto run = [&display] (const juce::StringArray& command) { return display.run (command); };
+
     juce::ChildProcess standalone;
-    ASSERT_TRUE (standalone.start (juce::StringArray { app.getFullPathName() }, 0));
+    ASSERT_TRUE (standalone.start (juce::StringArray { "env", "DISPLAY=" + display.name, app.getFullPathName() }, 0));
     auto window = run ({ "timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vardello$" })
                       .trim()
                       .upToFirstOccurrenceOf ("\n", false, false);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the stand-alone application and waits for its window to appear on an X display.
 # Usage: standalone_window.sh <stand-alone executable>
-# Uses $DISPLAY when set; otherwise starts a private Xvfb on a display it picks itself.
+# Always on a private Xvfb on a display it picks itself: tests run in parallel, and another test's
+# windows on a shared display would get in the way.
 set -euo pipefail
 app="$1"
 work="$(mktemp -d)"
@@ -15,16 +16,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-    export DISPLAY=":$(head -n1 "$work/display")"
-fi
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
 
 # A home of its own, so the application's settings file does not touch the user's.
 mkdir -p "$work/home"
