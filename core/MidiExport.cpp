@@ -183,11 +183,13 @@ std::vector<MidiTrack> layoutMidi (const std::vector<ShapedNote>& shaped, const 
     }
 
     // One pass sorts the notes into their instruments, keeping the shaped order in each; the
-    // instruments with notes, in table order, are then the names `instrumentsIn` gives.
-    std::array<std::vector<const ShapedNote*>, numInstruments> byInstrument;
+    // instruments with notes, in table order, are then the names `instrumentsIn` gives. Each list
+    // holds copies of the wire values, not pointers: reading the notes back instrument by
+    // instrument through pointers would jump across the whole input and miss the cache per note.
+    std::array<std::vector<WireNote>, numInstruments> byInstrument;
     for (auto& n : shaped)
         if (auto i = instrumentIndex (n.inst); i >= 0)
-            byInstrument[(std::size_t) i].push_back (&n);
+            byInstrument[(std::size_t) i].push_back ({ n.start, n.end, n.pitch, n.velocity });
     std::vector<std::string> present;
     for (int i = 0; i < numInstruments; ++i)
         if (! byInstrument[(std::size_t) i].empty())
@@ -203,8 +205,8 @@ std::vector<MidiTrack> layoutMidi (const std::vector<ShapedNote>& shaped, const 
             track.events.push_back ({ 0, 2, { (std::uint8_t) (0xc0 | (t.channel - 1)),
                                               (std::uint8_t) gmProgram (t.name), 0 } });
         NoteSequencer sequencer (track.events, t.channel, tempo.bpm);
-        for (auto* n : notes)
-            sequencer.add (n->pitch, n->velocity, n->start, n->end);
+        for (auto& n : notes)
+            sequencer.add (n.pitch, n.velocity, n.start, n.end);
         sequencer.finish();
     }
     return tracks;
