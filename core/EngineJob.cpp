@@ -202,16 +202,19 @@ juce::File EngineJob::supportDir()
     return homeDir().getChildFile ("Library/Application Support/ZAMP/Vardello");
 }
 
-juce::File EngineJob::pythonExe()
+juce::File EngineJob::pythonExe() { return pythonExeIn (supportDir()); }
+juce::File EngineJob::engineScript() { return engineScriptIn (supportDir()); }
+
+juce::File EngineJob::pythonExeIn (const juce::File& support)
 {
     auto path = environmentValue ("VD_PYTHON");
-    return path.isNotEmpty() ? juce::File (path) : supportDir().getChildFile ("venv/bin/python");
+    return path.isNotEmpty() ? juce::File (path) : support.getChildFile ("venv/bin/python");
 }
 
-juce::File EngineJob::engineScript()
+juce::File EngineJob::engineScriptIn (const juce::File& support)
 {
     auto path = environmentValue ("VD_ENGINE");
-    return path.isNotEmpty() ? juce::File (path) : supportDir().getChildFile ("vd_engine.py");
+    return path.isNotEmpty() ? juce::File (path) : support.getChildFile ("vd_engine.py");
 }
 
 bool EngineJob::isInstalled() { return isPresentFile (pythonExe()) && isPresentFile (engineScript()); }
@@ -221,10 +224,17 @@ bool EngineJob::hasModels()
     if (isPresentFile (supportDir().getChildFile ("models/medium/model.safetensors")))
         return true;
 
-    auto hfHome = environmentValue ("HF_HOME");
-    auto hub = hfHome.isNotEmpty() ? juce::File (hfHome).getChildFile ("hub")
-                                   : homeDir().getChildFile (".cache/huggingface/hub");
-    auto snapshots = hub.getChildFile ("models--MuScriptor--muscriptor-medium").getChildFile ("snapshots");
+    return cachedWeights (huggingFaceRoot (environmentValue ("HF_HOME"), homeDir()), "medium");
+}
+
+juce::File EngineJob::huggingFaceRoot (const juce::String& hfHome, const juce::File& home)
+{
+    return hfHome.isNotEmpty() ? juce::File (hfHome) : home.getChildFile (".cache/huggingface");
+}
+
+bool EngineJob::cachedWeights (const juce::File& root, const juce::String& size)
+{
+    auto snapshots = root.getChildFile ("hub/models--MuScriptor--muscriptor-" + size + "/snapshots");
     for (const auto& entry : juce::RangedDirectoryIterator (snapshots, false, "*", juce::File::findDirectories))
         if (isPresentFile (entry.getFile().getChildFile ("model.safetensors")))
             return true;

@@ -46,6 +46,16 @@ public:
     static bool isInstalled();
     static bool hasModels();
 
+    /** The interpreter and the script for a given support folder ("VD_PYTHON" and "VD_ENGINE" win). */
+    static juce::File pythonExeIn (const juce::File& support);
+    static juce::File engineScriptIn (const juce::File& support);
+
+    /** The model package's download cache: "HF_HOME" when set, else ~/.cache/huggingface. */
+    static juce::File huggingFaceRoot (const juce::String& hfHome, const juce::File& home);
+    /** True when a snapshot of the model of this size ("medium", "large") in the cache under root
+        holds its weights (links followed; a dangling one does not count). */
+    static bool cachedWeights (const juce::File& root, const juce::String& size);
+
 private:
     void run() override;
     void post (std::function<void()> fn);

@@ -17,17 +17,9 @@ constexpr int maxLineBytes = 4000;
 // The engine's interpreter and script for a support folder, by the rules of EngineJob::pythonExe
 // and EngineJob::engineScript ("VD_PYTHON" and "VD_ENGINE" override), so a test's folder is
 // judged exactly as the engine's own.
-juce::File interpreterIn (const juce::File& supportDir)
-{
-    auto python = juce::SystemStats::getEnvironmentVariable ("VD_PYTHON", {});
-    return python.isNotEmpty() ? juce::File (python) : supportDir.getChildFile ("venv/bin/python");
-}
-
 bool engineInstalledIn (const juce::File& supportDir)
 {
-    auto script = juce::SystemStats::getEnvironmentVariable ("VD_ENGINE", {});
-    auto scriptFile = script.isNotEmpty() ? juce::File (script) : supportDir.getChildFile ("vd_engine.py");
-    return interpreterIn (supportDir).existsAsFile() && scriptFile.existsAsFile();
+    return EngineJob::pythonExeIn (supportDir).existsAsFile() && EngineJob::engineScriptIn (supportDir).existsAsFile();
 }
 } // namespace
 
@@ -255,7 +247,7 @@ bool EngineSetup::download (const juce::String& base, const juce::StringArray& p
     return result.ok();
 }
 
-juce::File EngineSetup::interpreter() const { return interpreterIn (root); }
+juce::File EngineSetup::interpreter() const { return EngineJob::pythonExeIn (root); }
 
 bool EngineSetup::engineInstalled() const { return engineInstalledIn (root); }
 

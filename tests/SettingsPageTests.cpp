@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/EngineJob.h"
+
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TempDir.h"
@@ -212,17 +214,17 @@ TEST (SettingsPage, LargeModelInTheHuggingFaceCache)
 {
     vdtest::TempDir folder ("vd_hf");
     auto root = folder.path();
-    EXPECT_EQ (vd::crt::huggingFaceRoot ({}, juce::File ("/home/ann")).getFullPathName(), "/home/ann/.cache/huggingface");
-    EXPECT_EQ (vd::crt::huggingFaceRoot ("/data/hf", juce::File ("/home/ann")).getFullPathName(), "/data/hf");
+    EXPECT_EQ (EngineJob::huggingFaceRoot ({}, juce::File ("/home/ann")).getFullPathName(), "/home/ann/.cache/huggingface");
+    EXPECT_EQ (EngineJob::huggingFaceRoot ("/data/hf", juce::File ("/home/ann")).getFullPathName(), "/data/hf");
 
-    EXPECT_FALSE (vd::crt::largeInHuggingFaceCache (root));
+    EXPECT_FALSE (EngineJob::cachedWeights (root, "large"));
     auto snapshots = root.getChildFile ("hub/models--MuScriptor--muscriptor-large/snapshots");
     snapshots.getChildFile ("abc123").createDirectory();
-    EXPECT_FALSE (vd::crt::largeInHuggingFaceCache (root));
+    EXPECT_FALSE (EngineJob::cachedWeights (root, "large"));
     snapshots.getChildFile ("model.safetensors").replaceWithText ("not inside a snapshot");
-    EXPECT_FALSE (vd::crt::largeInHuggingFaceCache (root));
+    EXPECT_FALSE (EngineJob::cachedWeights (root, "large"));
     snapshots.getChildFile ("abc123/model.safetensors").replaceWithText ("w");
-    EXPECT_TRUE (vd::crt::largeInHuggingFaceCache (root));
+    EXPECT_TRUE (EngineJob::cachedWeights (root, "large"));
 }
 
 TEST (SettingsPage, DrawsEveryRowWithItsHit)

@@ -1,7 +1,7 @@
 #include "ui/CrtScreen.h"
 
+#include "core/EngineJob.h"
 #include "setup/LargeDownload.h"
-#include "ui/CrtUiSettings.h"
 
 // The LARGE model counts as installed when the downloader's folder holds it, or when its weights
 // are in the engine's model cache.
@@ -10,6 +10,6 @@ bool CrtScreen::largeInstalled() const
     if (vd::LargeDownload::installed())
         return true;
     auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return vd::crt::largeInHuggingFaceCache (
-        vd::crt::huggingFaceRoot (juce::SystemStats::getEnvironmentVariable ("HF_HOME", {}), home));
+    return EngineJob::cachedWeights (
+        EngineJob::huggingFaceRoot (juce::SystemStats::getEnvironmentVariable ("HF_HOME", {}), home), "large");
 }

@@ -47,21 +47,6 @@ EcoMode& processEcoMode()
     return mode;
 }
 
-juce::File huggingFaceRoot (const juce::String& hfHome, const juce::File& home)
-{
-    if (hfHome.isNotEmpty())
-        return juce::File (hfHome);
-    return home.getChildFile (".cache/huggingface");
-}
-
-bool largeInHuggingFaceCache (const juce::File& root)
-{
-    auto snapshots = root.getChildFile ("hub/models--MuScriptor--muscriptor-large/snapshots");
-    for (const auto& entry : juce::RangedDirectoryIterator (snapshots, false, "*", juce::File::findDirectories))
-        if (entry.getFile().getChildFile ("model.safetensors").existsAsFile())
-            return true;
-    return false;
-}
 } // namespace vd::crt
 
 int CrtScreen::uiInt (const juce::String& key, int defaultValue) const

@@ -39,10 +39,4 @@ private:
 
 /** The one eco mode of the process, shared by all screens. */
 EcoMode& processEcoMode();
-
-/** The Hugging Face cache root: "HF_HOME" when set, else home/.cache/huggingface. */
-juce::File huggingFaceRoot (const juce::String& hfHome, const juce::File& home);
-
-/** The LARGE model in the Hugging Face cache: a snapshot folder holding "model.safetensors". */
-bool largeInHuggingFaceCache (const juce::File& root);
 } // namespace vd::crt
