@@ -1,5 +1,7 @@
 #include "setup/Download.h"
 
+#include "setup/NetworkStop.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace vd
@@ -9,17 +11,19 @@ namespace
 constexpr int readBlockSize = 65536;
 constexpr int writeBufferSize = 16 * 1024;
 constexpr juce::int64 digestBufferSize = 1024 * 1024;
+// About 10 ms of hashing with the framework's SHA-256, well inside the owners' stop waits.
+constexpr juce::int64 digestStopCheckBytes = 1024 * 1024;
 
 bool acceptedStatus (int status) { return status == 0 || status == 200 || status == 206; }
 
 /** Moves a stream forward to offset when the server ignored the range: by seeking when it can,
     else by reading and dropping. */
-void skipTo (juce::InputStream& in, juce::int64 offset, char* buffer)
+void skipTo (juce::InputStream& in, juce::int64 offset, char* buffer, const std::function<bool()>& exitAsked)
 {
     if (in.setPosition (offset) && in.getPosition() == offset)
         return;
     auto left = offset;
-    while (left > 0)
+    while (left > 0 && ! exitAsked())
     {
         auto got = in.read (buffer, (int) juce::jmin<juce::int64> (left, readBlockSize));
         if (got < 1)
@@ -27,6 +31,80 @@ void skipTo (juce::InputStream& in, juce::int64 offset, char* buffer)
         left -= got;
     }
 }
+
+/** A web stream that its network stop can end: attached for its whole life. */
+class StoppableWebStream : public juce::InputStream
+{
+public:
+    StoppableWebStream (std::unique_ptr<juce::WebInputStream> s, NetworkStop& n) : web (std::move (s)), network (n) {}
+    ~StoppableWebStream() override { network.detach(); }
+
+    juce::int64 getTotalLength() override { return web->getTotalLength(); }
+    bool isExhausted() override { return web->isExhausted(); }
+    int read (void* dest, int bytes) override { return web->read (dest, bytes); }
+    juce::int64 getPosition() override { return web->getPosition(); }
+    bool setPosition (juce::int64 pos) override { return web->setPosition (pos); }
+
+private:
+    std::unique_ptr<juce::WebInputStream> web;
+    NetworkStop& network;
+};
+
+/** What URL::createInputStream does for a GET, with the stream attached to the stop from before
+    it connects, so a server that accepts and never answers cannot hold the connection. */
+std::unique_ptr<juce::InputStream> openStoppable (const juce::URL& url, const juce::String& headers,
+                                                  const DownloadProfile& profile, int* status, NetworkStop& network)
+{
+    auto web = std::make_unique<juce::WebInputStream> (url, false);
+    if (headers.isNotEmpty())
+        web->withExtraHeaders (headers);
+    web->withConnectionTimeout (profile.connectionTimeoutMs).withNumRedirectsToFollow (profile.maxRedirects);
+    auto* raw = web.get();
+    if (! network.attach (raw))
+    {
+        network.detach();
+        return nullptr;
+    }
+    auto stream = std::make_unique<StoppableWebStream> (std::move (web), network);
+    auto connected = raw->connect (nullptr);
+    if (status != nullptr)
+        *status = raw->getStatusCode();
+    if (! connected || raw->isError() || network.stopped())
+        return nullptr;
+    return stream;
+}
+
+/** Reports the end of the data once shouldStop answers true, asked every digestStopCheckBytes. */
+class StopAwareStream : public juce::InputStream
+{
+public:
+    StopAwareStream (juce::InputStream& s, const std::function<bool()>& stop) : in (s), shouldStop (stop) {}
+
+    bool stopped = false;
+
+    juce::int64 getTotalLength() override { return in.getTotalLength(); }
+    bool isExhausted() override { return stopped || in.isExhausted(); }
+    juce::int64 getPosition() override { return in.getPosition(); }
+    bool setPosition (juce::int64) override { return false; }
+    int read (void* dest, int bytes) override
+    {
+        if (! stopped && sinceCheck >= digestStopCheckBytes)
+        {
+            sinceCheck = 0;
+            stopped = shouldStop && shouldStop();
+        }
+        if (stopped)
+            return 0;
+        auto got = in.read (dest, bytes);
+        sinceCheck += juce::jmax (0, got);
+        return got;
+    }
+
+private:
+    juce::InputStream& in;
+    const std::function<bool()>& shouldStop;
+    juce::int64 sinceCheck = digestStopCheckBytes;  // asked before the first block
+};
 } // namespace
 
 DownloadProfile DownloadProfile::installer()
@@ -60,7 +138,7 @@ DownloadProfile DownloadProfile::large()
 }
 
 std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::int64 offset,
-                                             const DownloadProfile& profile, int* status)
+                                             const DownloadProfile& profile, int* status, NetworkStop* network)
 {
     juce::URL url (address);
     if (url.isLocalFile())
@@ -76,6 +154,8 @@ std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::
 
     // With offset 0 no range header is sent at all.
     auto headers = offset >= 1 ? "Range: bytes=" + juce::String (offset) + "-" : juce::String();
+    if (network != nullptr)
+        return openStoppable (url, headers, profile, status, *network);
     return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                                       .withConnectionTimeoutMs (profile.connectionTimeoutMs)
                                       .withNumRedirectsToFollow (profile.maxRedirects)
@@ -83,7 +163,14 @@ std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::
                                       .withExtraHeaders (headers));
 }
 
-juce::String sha256OfFile (const juce::File& file)
+juce::String sha256OfStream (juce::InputStream& in, const std::function<bool()>& shouldStop)
+{
+    StopAwareStream watched (in, shouldStop);
+    auto digest = juce::SHA256 (watched).toHexString().toLowerCase();
+    return watched.stopped ? juce::String() : digest;
+}
+
+juce::String sha256OfFile (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     auto raw = std::make_unique<juce::FileInputStream> (file);
     if (! raw->openedOk())
@@ -91,7 +178,7 @@ juce::String sha256OfFile (const juce::File& file)
     auto size = raw->getTotalLength();
     auto bufferSize = (int) juce::jlimit<juce::int64> (32, digestBufferSize, size);
     juce::BufferedInputStream in (raw.release(), bufferSize, true);
-    return juce::SHA256 (in).toHexString().toLowerCase();
+    return sha256OfStream (in, shouldStop);
 }
 
 juce::String withOneTrailingSlash (juce::String address)
@@ -193,8 +280,10 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
             auto offset = n - i * plan.partSize;
             auto address = plan.baseAddress + plan.partNames[(int) i];
             int status = 0;
-            auto in = openPart (address, offset, profile, &status);
+            auto in = openPart (address, offset, profile, &status, hooks.network);
             result.status = status;
+            if (in == nullptr && exitAsked())
+                return end (DownloadEnd::stopped, profile.stopped);
             if (in == nullptr || ! acceptedStatus (status))
             {
                 say ("download " + address + ": status " + juce::String (status));
@@ -202,7 +291,7 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
             }
 
             if (offset >= 1 && status == 200)
-                skipTo (*in, offset, buffer.get());
+                skipTo (*in, offset, buffer.get(), exitAsked);
 
             auto partEnd = juce::jmin ((i + 1) * plan.partSize, total);
             while (n < partEnd && ! exitAsked())
@@ -237,9 +326,13 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
 
     if (hooks.onVerifying)
         hooks.onVerifying();
+    // A stop while hashing keeps the whole file: the next attempt only verifies it again.
+    auto digest = sha256OfFile (file, exitAsked);
+    if (digest.isEmpty() && exitAsked())
+        return end (DownloadEnd::stopped, profile.stopped);
     // planProblem accepts either case, so the comparison must too: a digest written in capitals
     // would otherwise delete every finished download.
-    if (sha256OfFile (file) != plan.expectedDigest.toLowerCase())
+    if (digest != plan.expectedDigest.toLowerCase())
     {
         file.deleteFile();
         return end (DownloadEnd::damaged, profile.damaged);

@@ -15,6 +15,8 @@
     runDownload blocks; it runs on the caller's worker thread. */
 namespace vd
 {
+class NetworkStop;
+
 /** What to fetch and where to keep it. Part i is baseAddress + partNames[i] and holds bytes
     [i * partSize, min ((i + 1) * partSize, totalSize)) of the whole. */
 struct DownloadPlan
@@ -65,7 +67,8 @@ struct DownloadResult
     thread. */
 struct DownloadHooks
 {
-    std::function<bool()> shouldExit;                               // tested before each part and after each block
+    std::function<bool()> shouldExit;                               // tested before each part, after each block and while hashing
+    NetworkStop* network = nullptr;                                 // ends a wait on a silent server when the caller stops
     std::function<void (juce::int64 done, juce::int64 total)> onBytes;  // at the start and after each block
     std::function<void()> onVerifying;                              // just before the digest is computed
     std::function<void (const juce::String&)> log;                  // diagnostic lines
@@ -77,13 +80,21 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
 /** Opens one remote file at a byte offset: a file address is read from disk (status 200 at offset
     0, else 206); any other address is an HTTP GET with the profile's time-out and redirect limit and,
     for offset >= 1, "Range: bytes=<offset>-". status may be null; it stays 0 when nothing opened.
-    A server that ignored the range (status 200) still sends from byte 0: the caller skips. */
+    A server that ignored the range (status 200) still sends from byte 0: the caller skips.
+    With a network stop, the connection and every read of the returned stream end as soon as it
+    stops (nothing opens when it had stopped already); the stream must go before the stop does. */
 std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::int64 offset,
-                                             const DownloadProfile& profile, int* status);
+                                             const DownloadProfile& profile, int* status,
+                                             NetworkStop* network = nullptr);
 
-/** The SHA-256 of a whole file as 64 lower-case hexadecimal digits, read through a buffer of at
-    most 1 MiB; empty when the file cannot be read. */
-juce::String sha256OfFile (const juce::File& file);
+/** The SHA-256 of everything the stream yields, as 64 lower-case hexadecimal digits. shouldStop
+    (may be empty) is asked between blocks of at most 1 MiB; when it answers true the result is
+    empty. The one place that hashes: every digest goes through here. */
+juce::String sha256OfStream (juce::InputStream& in, const std::function<bool()>& shouldStop);
+
+/** The SHA-256 of a whole file through sha256OfStream, read through a buffer of at most 1 MiB;
+    empty when the file cannot be read or shouldStop answered true. */
+juce::String sha256OfFile (const juce::File& file, const std::function<bool()>& shouldStop = {});
 
 /** The address with its trailing "/" characters removed and exactly one appended. */
 juce::String withOneTrailingSlash (juce::String address);

@@ -1,6 +1,8 @@
 #include "setup/EngineCatalog.h"
 #include "setup/MakerService.h"
 
+#include "setup/Download.h"
+
 namespace vd
 {
 const EngineCatalog::Archive* EngineCatalog::uvArchiveFor (const juce::String& target) const
@@ -11,6 +13,19 @@ const EngineCatalog::Archive* EngineCatalog::uvArchiveFor (const juce::String& t
     return nullptr;
 }
 
+juce::String EngineCatalog::unpublished (const juce::String& uvTarget, bool uvNeeded, bool mediumNeeded) const
+{
+    if (auto* archive = uvArchiveFor (uvTarget); archive != nullptr && uvNeeded)
+        if (auto problem = planProblem ({ {}, { archive->name }, archive->size, archive->size, archive->sha256, {} });
+            problem.isNotEmpty())
+            return archive->name + ": " + problem;
+    if (mediumNeeded)
+        if (auto problem = planProblem ({ {}, mediumParts, mediumPartSize, mediumSize, mediumSha256, {} });
+            problem.isNotEmpty())
+            return mediumArchiveName + ": " + problem;
+    return {};
+}
+
 EngineCatalog EngineCatalog::builtIn()
 {
     EngineCatalog c;
@@ -18,8 +33,8 @@ EngineCatalog EngineCatalog::builtIn()
     c.uvReleaseAddress = "https://github.com/astral-sh/uv/releases/download/0.13.7/";
 
     // The digests (and the Linux sizes) must be those of the published 0.13.7 archives; they are
-    // filled in when the release is cut. Until then an empty digest makes the installer refuse the
-    // archive instead of running a tool it could not verify.
+    // filled in when the release is cut. Until then the installer says that this build cannot
+    // download the engine instead of fetching a tool it could not verify.
     c.uvArchives = {
         { "aarch64-apple-darwin", "uv-aarch64-apple-darwin.tar.gz", 14347867, {} },
         { "x86_64-apple-darwin", "uv-x86_64-apple-darwin.tar.gz", 17026382, {} },

@@ -42,6 +42,12 @@ struct EngineCatalog
     /** The archive for a uv target, or null when this release has none for it. */
     const Archive* uvArchiveFor (const juce::String& target) const;
 
+    /** What keeps this catalog from fetching the pieces asked for (the uv archive of the target,
+        the MEDIUM archive) with verification, or empty when it can: each needs its published size,
+        a part list that fits it and a SHA-256 digest. A target without an archive is not looked at
+        here. */
+    juce::String unpublished (const juce::String& uvTarget, bool uvNeeded, bool mediumNeeded) const;
+
     static EngineCatalog builtIn();
 
     /** The catalog the product's installer uses. A release build: builtIn(). A build configured

@@ -32,13 +32,19 @@ EngineSetup::Options EngineSetup::productOptions()
     return o;
 }
 
-EngineSetup::EngineSetup (Options o) : juce::Thread ("VD engine setup"), options (std::move (o)) {}
+EngineSetup::EngineSetup (Options o) : juce::Thread ("VD engine setup"), options (std::move (o))
+{
+    addListener (&network);
+}
 
 EngineSetup::~EngineSetup()
 {
+    // The exit request also ends a network wait (the listener) and every long loop of the run
+    // checks it, so the thread is gone well before the framework would kill it.
     signalThreadShouldExit();
     killRunningTool();
     stopThread (5000);
+    removeListener (&network);
     logFile.reset();
     std::lock_guard<std::mutex> lock (mutex);
     running.reset();
@@ -77,6 +83,7 @@ void EngineSetup::start()
     for (auto& key : env.getAllKeys())
         ::setenv (key.toRawUTF8(), env[key].toRawUTF8(), 1);
 
+    network.rearm();
     startThread();
 }
 
@@ -192,8 +199,10 @@ bool EngineSetup::runTool (const juce::StringArray& args, double from, double to
     flushLine();
 
     // A tool that died from a signal, or still runs after the wait, has failed: only a normal
-    // exit with code 0 counts.
-    auto ended = child->waitForProcessToFinish (options.toolExitWaitMs);
+    // exit with code 0 counts. The wait goes in slices so that an exit request ends it.
+    auto ended = child->waitForProcessToFinish (juce::jmin (100, options.toolExitWaitMs));
+    for (int waited = 100; ! ended && waited < options.toolExitWaitMs && ! threadShouldExit(); waited += 100)
+        ended = child->waitForProcessToFinish (juce::jmin (100, options.toolExitWaitMs - waited));
     if (! ended)
     {
         child->kill();
@@ -223,14 +232,15 @@ bool EngineSetup::download (const juce::String& base, const juce::StringArray& p
     DownloadPlan plan { base, parts, partSize, totalSize, digest, destination };
     if (auto problem = planProblem (plan); problem.isNotEmpty())
     {
-        // Only a catalog without a verified digest gets here: never fetch what cannot be checked.
+        // run refuses such a catalog before it starts; this keeps anything unverifiable unfetched.
         log ("download " + base + parts.joinIntoString (",") + ": " + problem);
-        fail ("THE DOWNLOAD IS DAMAGED - TRY AGAIN");
+        fail (cannotDownloadMessage);
         return false;
     }
 
     DownloadHooks hooks;
     hooks.shouldExit = [this] { return threadShouldExit(); };
+    hooks.network = &network;
     hooks.log = [this] (const juce::String& s) { log (s); };
     hooks.onBytes = [&] (juce::int64 n, juce::int64 total)
     {
@@ -245,6 +255,11 @@ bool EngineSetup::download (const juce::String& base, const juce::StringArray& p
     if (! result.ok())
         fail (result.message);
     return result.ok();
+}
+
+juce::String EngineSetup::uvTargetName() const
+{
+    return options.uvTarget.isNotEmpty() ? options.uvTarget : platform::uvTarget();
 }
 
 juce::File EngineSetup::interpreter() const { return EngineJob::pythonExeIn (root); }

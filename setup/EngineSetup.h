@@ -9,6 +9,7 @@
 
 #include "core/platform/ChildProcessGroup.h"
 #include "setup/EngineCatalog.h"
+#include "setup/NetworkStop.h"
 
 namespace vd
 {
@@ -44,6 +45,10 @@ public:
 
     /** Asks the thread to exit and kills the running tool's process group; does not wait. */
     void stop();
+
+    /** The failure of a build whose catalog has no published sizes and digests for what is still
+        to be fetched; it comes before anything is created. */
+    static constexpr const char* cannotDownloadMessage = "THIS BUILD CANNOT DOWNLOAD THE ENGINE";
 
     /** An earlier installation began and is not complete (the engine dialog's wording). */
     static bool started();
@@ -89,10 +94,12 @@ private:
     void fail (const juce::String& text);
     void killRunningTool();
 
+    juce::String uvTargetName() const;
     juce::File interpreter() const;
     bool engineInstalled() const;
     juce::int64 freeBytes() const;
 
+    NetworkStop network;       // listens to this thread's exit request
     mutable std::mutex mutex;  // guards errorText and running
     juce::String errorText;
     std::unique_ptr<ChildProcessGroup> running;

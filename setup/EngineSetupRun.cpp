@@ -45,6 +45,14 @@ void EngineSetup::run()
 
 void EngineSetup::runSteps()
 {
+    // Before anything is made: a build without published digests could never fetch what is
+    // missing, and a half-made folder would have the next dialog offer to continue.
+    if (options.catalog
+            .unpublished (uvTargetName(), ! isFile (root.getChildFile ("uv/uv")),
+                          ! isFile (root.getChildFile ("models/medium/model.safetensors")))
+            .isNotEmpty())
+        return fail (cannotDownloadMessage);
+
     if (! root.isDirectory() && ! root.createDirectory())
         return fail ("CANNOT WRITE THE ENGINE FOLDER");
 
@@ -105,7 +113,7 @@ void EngineSetup::runSteps()
 
 bool EngineSetup::installUv (const juce::File& downloads)
 {
-    auto target = options.uvTarget.isNotEmpty() ? options.uvTarget : platform::uvTarget();
+    auto target = uvTargetName();
     auto* archive = options.catalog.uvArchiveFor (target);
     if (archive == nullptr)
     {

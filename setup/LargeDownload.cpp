@@ -4,6 +4,7 @@
 #include "core/EngineJob.h"
 #include "core/platform/JuceCompat.h"
 #include "setup/Download.h"
+#include "setup/NetworkAnswer.h"
 #include "setup/Platform.h"
 
 namespace vd
@@ -13,14 +14,14 @@ namespace
 constexpr const char* kPartial = "model.safetensors.download";
 constexpr const char* kWeights = "model.safetensors";
 
-/** The manifest's text, or empty when it cannot be had. */
-juce::String fetchManifest (const juce::String& base)
+/** The manifest's text, or empty when it cannot be had or is no answer a manifest could be. */
+juce::String fetchManifest (const juce::String& base, NetworkStop& network)
 {
     int status = 0;
-    auto in = openPart (base + "manifest.json", 0, DownloadProfile::large(), &status);
+    auto in = openPart (base + "manifest.json", 0, DownloadProfile::large(), &status, &network);
     if (in == nullptr || (status != 0 && status != 200))
         return {};
-    return in->readEntireStreamAsString();
+    return readAnswer (*in);
 }
 } // namespace
 
@@ -35,9 +36,16 @@ LargeDownload::Options LargeDownload::Options::defaults()
 
 LargeDownload::LargeDownload() : LargeDownload (Options::defaults()) {}
 
-LargeDownload::LargeDownload (Options o) : juce::Thread ("VD large model download"), options (std::move (o)) {}
+LargeDownload::LargeDownload (Options o) : juce::Thread ("VD large model download"), options (std::move (o))
+{
+    addListener (&network);
+}
 
-LargeDownload::~LargeDownload() { stopThread (3000); }
+LargeDownload::~LargeDownload()
+{
+    stopThread (3000);
+    removeListener (&network);
+}
 
 void LargeDownload::start()
 {
@@ -51,6 +59,7 @@ void LargeDownload::start()
     state = downloading;
     runBase = options.baseUrl();
     runFolder = options.folder();
+    network.rearm();
     startThread();
 }
 
@@ -130,7 +139,7 @@ bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
 void LargeDownload::run()
 {
     const auto base = runBase;
-    auto parse = parseLargeManifest (fetchManifest (base));
+    auto parse = parseLargeManifest (fetchManifest (base, network));
     if (! parse.usable())
     {
         if (threadShouldExit())
@@ -170,6 +179,7 @@ void LargeDownload::run()
 
     DownloadHooks hooks;
     hooks.shouldExit = [this] { return threadShouldExit(); };
+    hooks.network = &network;
     hooks.onBytes = [this] (juce::int64 onDisk, juce::int64) { bytesDone = onDisk; };
     hooks.onVerifying = [this] { state = verifying; };
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "setup/LargeManifest.h"
+#include "setup/NetworkStop.h"
 
 namespace vd
 {
@@ -39,7 +40,8 @@ public:
 
     LargeDownload();
     explicit LargeDownload (Options options);
-    /** Stops the thread, waiting at most 3000 ms. */
+    /** Stops the thread, waiting at most 3000 ms: every wait of the run (the network, the
+        hashing) ends on the exit request well within that. */
     ~LargeDownload() override;
 
     /** Starts a run; does nothing while the thread runs. Message thread: the folder and the base
@@ -81,6 +83,7 @@ private:
     bool writeConfig (const juce::File& largeFolder, const juce::var& config);
 
     Options options;
+    NetworkStop network;  // listens to this thread's exit request
     // The request: written by start while the thread is stopped, read by run.
     juce::String runBase;
     juce::File runFolder;

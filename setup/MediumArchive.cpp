@@ -14,8 +14,10 @@ bool escapes (const juce::String& relative)
     return relative.isEmpty() || juce::File::isAbsolutePath (relative) || relative.contains ("..");
 }
 
-/** Copies one entry into its target, checking every write and the final flush. */
-UnzipEnd copyEntry (juce::ZipFile& zip, int index, const juce::File& target)
+/** Copies one entry into its target, checking every write and the final flush. A weights file
+    takes seconds to inflate, so the exit request is asked after every block; what was written of
+    the entry stays in the unpacking folder, which the next run makes afresh. */
+UnzipEnd copyEntry (juce::ZipFile& zip, int index, const juce::File& target, const std::function<bool()>& shouldExit)
 {
     auto* entry = zip.getEntry (index);
     if (! target.getParentDirectory().createDirectory())
@@ -32,6 +34,8 @@ UnzipEnd copyEntry (juce::ZipFile& zip, int index, const juce::File& target)
     juce::int64 copied = 0;
     for (;;)
     {
+        if (shouldExit())
+            return UnzipEnd::stopped;
         auto got = in->read (block, copyBlockSize);
         if (got < 1)
             break;
@@ -97,7 +101,7 @@ UnzipEnd unzip (const juce::File& archive, const juce::File& modelsDir, const st
             log ("refused archive entry " + name);
             continue;
         }
-        auto copied = copyEntry (zip, i, target);
+        auto copied = copyEntry (zip, i, target, shouldExit);
         if (copied != UnzipEnd::done)
             return copied;
     }

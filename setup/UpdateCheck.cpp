@@ -1,5 +1,7 @@
 #include "setup/UpdateCheck.h"
 #include "setup/MakerService.h"
+#include "setup/NetworkAnswer.h"
+#include "setup/NetworkStop.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -71,32 +73,6 @@ void UpdateCheck::PropertiesRecord::store (juce::int64 checkedMs, const juce::St
 }
 
 //==============================================================================
-/** Lets the owner end a fetch that waits on the network, so joining it at destruction is short. */
-class UpdateCheck::Canceller
-{
-public:
-    /** False when the owner already cancelled: the fetch must not start its request. */
-    bool attach (juce::WebInputStream* s)
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        stream = s;
-        return ! cancelled;
-    }
-
-    void cancel()
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        cancelled = true;
-        if (stream != nullptr)
-            stream->cancel();
-    }
-
-private:
-    std::mutex mutex;
-    juce::WebInputStream* stream = nullptr;  // guarded by mutex
-    bool cancelled = false;
-};
-
 UpdateCheck::Config UpdateCheck::Config::defaults()
 {
     Config c;
@@ -110,13 +86,13 @@ UpdateCheck::Config UpdateCheck::Config::defaults()
 UpdateCheck::UpdateCheck() : UpdateCheck (Config::defaults()) {}
 
 UpdateCheck::UpdateCheck (Config c)
-    : config (std::move (c)), shared (std::make_shared<Shared>()), canceller (std::make_shared<Canceller>())
+    : config (std::move (c)), shared (std::make_shared<Shared>()), network (std::make_shared<NetworkStop>())
 {
 }
 
 UpdateCheck::~UpdateCheck()
 {
-    canceller->cancel();
+    network->stop();
     if (fetcher.joinable())
         fetcher.join();
 }
@@ -136,7 +112,7 @@ void UpdateCheck::begin (Record& prefs, const juce::String& runningVersion)
         return;
 
     auto address = override.isNotEmpty() ? override : config.feedUrl;
-    fetcher = std::thread (&UpdateCheck::fetch, shared, address, canceller);
+    fetcher = std::thread (&UpdateCheck::fetch, shared, address, network);
 }
 
 std::pair<juce::String, juce::String> UpdateCheck::available() const
@@ -171,11 +147,16 @@ bool UpdateCheck::complete (Record& prefs)
 
 bool UpdateCheck::fetchStarted() const { return fetcher.joinable(); }
 
-juce::String UpdateCheck::fetchText (const juce::String& address, Canceller& stop)
+// The feed is read up to a bound and refused when nested deeper than any feed: the check starts by
+// itself when a screen opens, so an answer that ran out of memory or stack would take the host down.
+juce::String UpdateCheck::fetchText (const juce::String& address, NetworkStop& stop)
 {
     juce::URL url (address);
     if (url.isLocalFile())
-        return url.getLocalFile().loadFileAsString();
+    {
+        juce::FileInputStream file (url.getLocalFile());
+        return file.openedOk() ? readAnswer (file) : juce::String();
+    }
 
     juce::WebInputStream stream (url, false);
     stream.withConnectionTimeout (kConnectTimeoutMs).withNumRedirectsToFollow (kMaxRedirects);
@@ -185,13 +166,13 @@ juce::String UpdateCheck::fetchText (const juce::String& address, Canceller& sto
         // An error page is no answer: it must not clear a known version nor count as a check.
         auto status = stream.getStatusCode();
         if (status == 0 || (status >= 200 && status < 300))
-            text = stream.readEntireStreamAsString();
+            text = readAnswer (stream);
     }
-    stop.attach (nullptr);
+    stop.detach();
     return text;
 }
 
-void UpdateCheck::fetch (std::shared_ptr<Shared> shared, juce::String address, std::shared_ptr<Canceller> stop)
+void UpdateCheck::fetch (std::shared_ptr<Shared> shared, juce::String address, std::shared_ptr<NetworkStop> stop)
 {
     auto text = fetchText (address, *stop);
     if (text.isNotEmpty())  // else nothing recorded: the next begin after a day tries again

@@ -16,6 +16,8 @@ class PropertiesFile;
 
 namespace vd
 {
+class NetworkStop;
+
 /** Compares two version texts piece by piece at the dots, numerically; a missing piece is 0 and a
     piece counts by its leading digits. Negative when a is older than b, 0 when equal, positive
     when a is newer. */
@@ -107,16 +109,15 @@ public:
     static constexpr juce::int64 dayMs = 86400000;
 
 private:
-    class Canceller;
-    static juce::String fetchText (const juce::String& address, Canceller& canceller);
-    static void fetch (std::shared_ptr<Shared> shared, juce::String address, std::shared_ptr<Canceller> canceller);
+    static juce::String fetchText (const juce::String& address, NetworkStop& network);
+    static void fetch (std::shared_ptr<Shared> shared, juce::String address, std::shared_ptr<NetworkStop> network);
 
     Config config;
     std::shared_ptr<Shared> shared;
     mutable std::mutex mutex;
     juce::String current, latest, page;              // guarded by mutex
     bool begun = false;                              // guarded by mutex
-    std::shared_ptr<Canceller> canceller;
+    std::shared_ptr<NetworkStop> network;            // lets the owner end a fetch that waits on the network
     std::thread fetcher;                             // message thread starts and joins it
 
     JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
