@@ -199,10 +199,8 @@ bool EngineSetup::runTool (const juce::StringArray& args, double from, double to
     flushLine();
 
     // A tool that died from a signal, or still runs after the wait, has failed: only a normal
-    // exit with code 0 counts. The wait goes in slices so that an exit request ends it.
-    auto ended = child->waitForProcessToFinish (juce::jmin (100, options.toolExitWaitMs));
-    for (int waited = 100; ! ended && waited < options.toolExitWaitMs && ! threadShouldExit(); waited += 100)
-        ended = child->waitForProcessToFinish (juce::jmin (100, options.toolExitWaitMs - waited));
+    // exit with code 0 counts.
+    auto ended = child->waitForProcessToFinish (options.toolExitWaitMs);
     if (! ended)
     {
         child->kill();

@@ -195,6 +195,21 @@ TEST (Download, Sha256MatchesPython)
     EXPECT_EQ (vd::sha256OfFile (tmp.child ("missing")), "");
 }
 
+TEST (Download, HashingAsksToStopAtLeastEveryMebibyte)
+{
+    // The owners' destructors wait seconds; a multi-gigabyte digest must see their exit request.
+    TempDir tmp { "vd setup test" };
+    auto f = tmp.child ("x.bin");
+    vdtest::writeNoise (f, 3 * 1048576 + 5, 9);
+    int asked = 0;
+    EXPECT_EQ (vd::sha256OfFile (f, [&] { ++asked; return false; }), vdtest::pythonSha256 (f));
+    EXPECT_GE (asked, 3);
+
+    asked = 0;
+    EXPECT_EQ (vd::sha256OfFile (f, [&] { return ++asked == 2; }), "");  // stopped: no digest at all
+    EXPECT_EQ (asked, 2);
+}
+
 TEST (Download, FetchesEveryPartFromFileAndHttpAddresses)
 {
     Published pub;
@@ -431,6 +446,24 @@ TEST (Download, StopEndsTheAttemptAndKeepsTheBytes)
     EXPECT_LT (pub.local.getSize(), partSize);
     EXPECT_TRUE (rec.lines.isEmpty());
     EXPECT_EQ (rec.verifying, 0);
+}
+
+TEST (Download, StopWhileVerifyingKeepsTheWholeFile)
+{
+    Published pub;
+    for (auto profile : { vd::DownloadProfile::installer(), vd::DownloadProfile::large() })
+    {
+        pub.havePrefix (totalSize);  // complete: only verified
+        Recorder rec;
+        auto hooks = rec.hooks();
+        bool verifying = false;
+        hooks.onVerifying = [&] { verifying = true; };
+        hooks.shouldExit = [&] { return verifying; };
+        auto r = vd::runDownload (pub.plan (pub.fileBase()), profile, hooks);
+        EXPECT_EQ (r.end, vd::DownloadEnd::stopped);
+        EXPECT_EQ (r.message, profile.stopped);
+        EXPECT_TRUE (pub.localMatchesWhole());  // the next attempt verifies it again
+    }
 }
 
 TEST (Download, UnwritableLocalFileAndFullDisk)

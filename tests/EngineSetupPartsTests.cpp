@@ -10,6 +10,20 @@
 using vdtest::InstallerFixture;
 using vdtest::TempDir;
 
+namespace
+{
+/** A MEDIUM archive in one part made by Python from entries [name, text or null for random bytes,
+    size]; returns the archive file. */
+juce::File makeMediumZip (const TempDir& tmp, const juce::String& entriesJson)
+{
+    auto entries = tmp.child ("entries.json");
+    entries.replaceWithText (entriesJson);
+    vdtest::runPython ({ vdtest::fixture ("make_archives.py").getFullPathName(), "medium",
+                         (tmp.child ("zip")).getFullPathName(), "10000000", entries.getFullPathName() });
+    return tmp.child ("zip").getChildFile ("MuScriptor-models.zip");
+}
+} // namespace
+
 TEST (EngineSetupLog, LineFormat)
 {
     struct Case
@@ -145,10 +159,7 @@ TEST (EngineSetupArchive, EntryNames)
 TEST (EngineSetupArchive, FullDiskWhileUnzippingKeepsTheInstalledModel)
 {
     TempDir tmp { "vd setup test" };
-    auto entries = tmp.child ("entries.json");
-    entries.replaceWithText (R"([["medium/model.safetensors", null, 300000]])");
-    vdtest::runPython ({ vdtest::fixture ("make_archives.py").getFullPathName(), "medium",
-                         (tmp.child ("zip")).getFullPathName(), "1000000", entries.getFullPathName() });
+    auto zip = makeMediumZip (tmp, R"([["medium/model.safetensors", null, 300000]])");
     auto models = tmp.child ("models");
     auto installed = models.getChildFile ("medium/model.safetensors");
     installed.create();
@@ -157,16 +168,27 @@ TEST (EngineSetupArchive, FullDiskWhileUnzippingKeepsTheInstalledModel)
     vd::medium::UnzipEnd end;
     {
         vdtest::ScopedFileSizeLimit limit (100000);
-        end = vd::medium::unzip ((tmp.child ("zip")).getChildFile ("MuScriptor-models.zip"), models, [] { return false; },
-                                 [] (const juce::String&) {});
+        end = vd::medium::unzip (zip, models, [] { return false; }, [] (const juce::String&) {});
     }
     EXPECT_EQ (end, vd::medium::UnzipEnd::diskFull);
     EXPECT_EQ (installed.loadFileAsString(), "the model that works");
 
-    auto stopped = vd::medium::unzip ((tmp.child ("zip")).getChildFile ("MuScriptor-models.zip"), models,
-                                      [] { return true; }, [] (const juce::String&) {});
+    auto stopped = vd::medium::unzip (zip, models, [] { return true; }, [] (const juce::String&) {});
     EXPECT_EQ (stopped, vd::medium::UnzipEnd::stopped);
     EXPECT_EQ (installed.loadFileAsString(), "the model that works");
+}
+
+TEST (EngineSetupArchive, StopEndsTheCopyOfAnEntryBetweenBlocks)
+{
+    // A weights file takes seconds to inflate: the exit request must not wait for its end.
+    TempDir tmp { "vd setup test" };
+    auto zip = makeMediumZip (tmp, R"([["medium/model.safetensors", null, 1000000]])");
+    auto models = tmp.child ("models");
+    int asked = 0;
+    auto end = vd::medium::unzip (zip, models, [&] { return ++asked > 3; }, [] (const juce::String&) {});
+    EXPECT_EQ (end, vd::medium::UnzipEnd::stopped);
+    EXPECT_LT (models.getChildFile ("medium.partial/model.safetensors").getSize(), 1000000);
+    EXPECT_FALSE (models.getChildFile ("medium").exists());
 }
 
 TEST_F (InstallerFixture, StartedReflectsAnUnfinishedInstallation)

@@ -299,3 +299,121 @@ TEST_F (InstallerFixture, FreeSpaceChecks)
         EXPECT_TRUE (logTexts().contains ("FAILED: " + juce::String (c.message))) << c.name;
     }
 }
+
+TEST_F (InstallerFixture, DestroyingABusyInstallerEndsItWithinItsWait)
+{
+    // Each case holds the thread in a wait far longer than the destructor's 5000 ms: a server
+    // that accepted the request and never answers, a MEDIUM part whose bytes stop coming, and the
+    // verification of a complete archive that takes minutes to hash (sparse: no room on disk).
+    constexpr juce::int64 huge = 64000000000, hugePart = 1000000000;
+    const auto published = options.catalog;
+    const auto uvName = published.uvArchives[0].name;
+    const auto archive = support.getChildFile ("_download/MuScriptor-models.zip");
+    std::unique_ptr<LocalServer> server;
+    std::unique_ptr<vd::EngineSetup> setup;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<bool()> busy;
+        std::function<void()> check;  // what stays for the next attempt
+    };
+    const Case cases[] = {
+        { "uv archive never answered",
+          [&]
+          {
+              server = std::make_unique<LocalServer> (remote, juce::StringArray { "--silent", "/" + uvName });
+              env.set ("VD_UV_URL", server->base());
+          },
+          [&] { return ! server->requests().empty(); },
+          [&] { EXPECT_FALSE (support.getChildFile ("uv/uv").exists()); } },
+        { "MEDIUM part stops after 1000 bytes",
+          [&]
+          {
+              server = std::make_unique<LocalServer> (remote.getChildFile ("medium"),
+                                                      juce::StringArray { "--stall", "/" + published.mediumParts[0] + "=1000" });
+              env.set ("VD_MODELS_URL", server->base());
+          },
+          [&] { return ! server->requests().empty(); },
+          [&] { EXPECT_EQ (archive.getSize(), 1000); } },
+        { "verifying a 64 GB MEDIUM archive",
+          [&]
+          {
+              auto& c = options.catalog;
+              c.mediumSize = huge;
+              c.mediumPartSize = hugePart;
+              c.mediumParts.clear();
+              for (int i = 0; i < huge / hugePart; ++i)
+                  c.mediumParts.add ("p" + juce::String (i));
+              c.mediumSha256 = juce::String::repeatedString ("a", 64);
+              ASSERT_TRUE (archive.getParentDirectory().createDirectory());
+              ASSERT_TRUE (vdtest::makeSparseFile (archive, huge));
+          },
+          [&] { return setup->step.load() == 3 && setup->bytesDone.load() == huge; },
+          [&] { EXPECT_EQ (archive.getSize(), huge); } },  // not judged damaged
+    };
+    for (auto& c : cases)
+    {
+        support.deleteRecursively();
+        options.catalog = published;
+        env.set ("VD_UV_URL", juce::URL (remote).toString (false));
+        env.set ("VD_MODELS_URL", juce::URL (remote.getChildFile ("medium")).toString (false) + "/");
+        c.arrange();
+        setup = makeSetup();
+        setup->start();
+        ASSERT_TRUE (vdtest::pumpUntil (c.busy, 60000)) << c.what;
+        juce::Thread::sleep (300);  // well inside the wait
+        ASSERT_TRUE (setup->isThreadRunning()) << c.what;
+        EXPECT_LT (vdtest::destroyTimed (setup), 4000.0) << c.what;
+        c.check();
+        server.reset();
+    }
+}
+
+TEST_F (InstallerFixture, ACatalogWithoutPublishedValuesFailsBeforeAnythingIsMade)
+{
+    const auto published = options.catalog;
+    struct Case
+    {
+        const char* what;
+        std::function<void (vd::EngineCatalog&)> strip;
+    };
+    const Case cases[] = {
+        { "the built-in catalog", [] (vd::EngineCatalog& c) { c = vd::EngineCatalog::builtIn(); } },
+        { "uv archive without digest", [] (vd::EngineCatalog& c) { c.uvArchives[0].sha256 = {}; } },
+        { "uv archive of size 0", [] (vd::EngineCatalog& c) { c.uvArchives[0].size = 0; } },
+        { "MEDIUM archive without digest", [] (vd::EngineCatalog& c) { c.mediumSha256 = {}; } },
+        { "MEDIUM archive of size 0", [] (vd::EngineCatalog& c) { c.mediumSize = 0; } },
+    };
+    for (auto& c : cases)
+    {
+        support.deleteRecursively();
+        options.catalog = published;
+        c.strip (options.catalog);
+        auto setup = makeSetup();
+        runToEnd (*setup);
+        EXPECT_EQ (setup->getErrorText(), "THIS BUILD CANNOT DOWNLOAD THE ENGINE") << c.what;
+        EXPECT_EQ (setup->state.load(), 3) << c.what;
+        EXPECT_FALSE (support.exists()) << c.what;  // not even the log
+        EXPECT_FALSE (vd::EngineSetup::started (support)) << c.what;
+        EXPECT_FALSE (uvLog.exists()) << c.what;
+    }
+
+    // What is already installed needs no published values: uv and the MEDIUM model in place, the
+    // rest installs as ever.
+    support.deleteRecursively();
+    auto uv = support.getChildFile ("uv/uv");
+    ASSERT_TRUE (uv.getParentDirectory().createDirectory());
+    ASSERT_TRUE (vdtest::fixture ("fake_uv.py").copyFileTo (uv));
+    ASSERT_TRUE (uv.setExecutePermission (true));
+    auto model = support.getChildFile ("models/medium/model.safetensors");
+    ASSERT_TRUE (model.getParentDirectory().createDirectory());
+    ASSERT_TRUE (model.replaceWithData (weights.getData(), weights.getSize()));
+    options.catalog = published;
+    options.catalog.uvArchives[0].sha256 = {};
+    options.catalog.mediumSha256 = {};
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->state.load(), 2) << setup->getErrorText();
+}

@@ -465,3 +465,97 @@ TEST (LargeDownload, FolderAndAddressAreResolvedOnTheMessageThread)
     EXPECT_GE (calls.load(), 2);
     EXPECT_EQ (offThread.load(), 0);
 }
+
+TEST (LargeDownload, DestroyingABusyDownloadEndsItWithinItsWait)
+{
+    // Each case holds the thread in a wait far longer than the destructor's 3000 ms: a server
+    // that accepted the request and never answers, a part whose bytes stop coming, and the
+    // digest of a file that takes minutes to hash (sparse: it takes no room on disk).
+    constexpr juce::int64 huge = 64000000000, hugePart = 1000000000;
+    struct Case
+    {
+        const char* what;
+        std::function<void (LargeFixture&)> arrange;
+        std::function<bool (LargeFixture&, vd::LargeDownload&)> busy;
+        std::function<void (LargeFixture&)> check;  // what stays for the next attempt
+    };
+    const Case cases[] = {
+        { "manifest never answered",
+          [] (LargeFixture& fx) { fx.publish (1000, 1000); fx.serve ({ "--silent", "/manifest.json" }); },
+          [] (LargeFixture& fx, vd::LargeDownload&) { return ! fx.server->requests().empty(); },
+          [] (LargeFixture& fx) { EXPECT_FALSE (fx.partial().exists()); } },
+        { "part stops after 1000 bytes",
+          [] (LargeFixture& fx) { fx.publish (250001, 100000); fx.serve ({ "--stall", "/w.part-a=1000" }); },
+          [] (LargeFixture& fx, vd::LargeDownload&) { return fx.server->requests().size() == 2; },
+          [] (LargeFixture& fx) { EXPECT_EQ (fx.partial().getSize(), 1000); } },  // the bytes that came
+        { "hashing a 64 GB file",
+          [] (LargeFixture& fx)
+          {
+              juce::StringArray names;
+              for (int i = 0; i < huge / hugePart; ++i)
+                  names.add ("p" + juce::String (i));
+              fx.writeManifest (manifestFor (names, huge, hugePart, kAnyDigest));
+              fx.large.createDirectory();
+              ASSERT_TRUE (vdtest::makeSparseFile (fx.partial(), huge));
+          },
+          [] (LargeFixture&, vd::LargeDownload& d) { return d.state.load() == vd::LargeDownload::verifying; },
+          [] (LargeFixture& fx) { EXPECT_EQ (fx.partial().getSize(), huge); } },  // not judged damaged
+    };
+    for (auto& c : cases)
+    {
+        LargeFixture fx;
+        c.arrange (fx);
+        auto d = std::make_unique<vd::LargeDownload> (fx.options());
+        d->start();
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return c.busy (fx, *d); }, 30000)) << c.what;
+        juce::Thread::sleep (300);  // well inside the wait
+        ASSERT_TRUE (d->isThreadRunning()) << c.what;
+        // A network wait ends at the framework's next look at its socket, within a second.
+        EXPECT_LT (vdtest::destroyTimed (d), 2500.0) << c.what;
+        c.check (fx);
+    }
+}
+
+TEST (LargeDownload, EndlessDeepOrOverlongManifestsAreNoManifest)
+{
+    // At most 1 MiB is read; a manifest nested deeper than any real one never reaches the parser.
+    constexpr int bound = 1048576;
+    struct Case
+    {
+        const char* what;
+        std::function<void (LargeFixture&)> arrange;
+        int state;
+    };
+    auto paddedManifest = [] (LargeFixture& fx, int bytes)
+    {
+        fx.publish (1000, 1000);
+        auto names = juce::StringArray { "w.part-a" };
+        auto sha = vdtest::pythonSha256 (fx.whole);
+        auto shortOne = manifestFor (names, 1000, 1000, sha, juce::var ("x"));
+        auto pad = juce::String::repeatedString ("x", bytes - shortOne.length() + 1);
+        fx.writeManifest (manifestFor (names, 1000, 1000, sha, juce::var (pad)));
+        ASSERT_EQ (fx.remote.getChildFile ("manifest.json").getSize(), bytes);
+    };
+    const Case cases[] = {
+        { "endless", [] (LargeFixture& fx) { fx.serve ({ "--endless", "/manifest.json" }); }, vd::LargeDownload::failed },
+        { "100,000 [",
+          [] (LargeFixture& fx)
+          {
+              fx.writeManifest (juce::String::repeatedString ("[", 100000));
+              fx.serve();
+          },
+          vd::LargeDownload::failed },
+        { "1 MiB and a byte", [&] (LargeFixture& fx) { paddedManifest (fx, bound + 1); fx.serve(); },
+          vd::LargeDownload::failed },
+        { "exactly 1 MiB", [&] (LargeFixture& fx) { paddedManifest (fx, bound); fx.serve(); }, vd::LargeDownload::done },
+    };
+    for (auto& c : cases)
+    {
+        LargeFixture fx;
+        c.arrange (fx);
+        vd::LargeDownload d (fx.options());
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.state.load(), c.state) << c.what;
+        EXPECT_EQ (d.error(), c.state == vd::LargeDownload::failed ? "NO INTERNET OR SERVER NOT REACHED" : "") << c.what;
+    }
+}

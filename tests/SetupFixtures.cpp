@@ -33,6 +33,12 @@ void writeNoise (const juce::File& file, juce::int64 size, int seed)
         ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
 }
 
+bool makeSparseFile (const juce::File& file, juce::int64 size)
+{
+    return file.deleteFile() && file.create() && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) size) == 0
+           && file.getSize() == size;
+}
+
 LocalServer::LocalServer (const juce::File& root, const juce::StringArray& options)
 {
     juce::StringArray args { "/usr/bin/python3", fixture ("http_server.py").getFullPathName(), "--root",

@@ -23,6 +23,21 @@ juce::String pythonSha256 (const juce::File& file);
 /** Writes size pseudo-random bytes (a fixed sequence for each seed). */
 void writeNoise (const juce::File& file, juce::int64 size, int seed);
 
+/** Makes file a sparse file of size bytes (zeros that take no room on disk), replacing it. */
+bool makeSparseFile (const juce::File& file, juce::int64 size);
+
+/** How long destroying a worker takes, in milliseconds. A worker thread still busy after its
+    owner's wait is killed by the framework, which ends the whole process on Linux: a test that
+    gets past this at all shows that did not happen, and the time shows the stop came well within
+    the wait. */
+template <typename Worker>
+double destroyTimed (std::unique_ptr<Worker>& worker)
+{
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    worker.reset();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
 /** The local HTTP server (tests/fixtures/http_server.py) as a child process. */
 class LocalServer
 {

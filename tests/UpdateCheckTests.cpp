@@ -293,3 +293,50 @@ TEST (UpdateCheck, DestructionEndsAFetchThatWaitsOnTheNetwork)
     }
     EXPECT_LE (n, 0);
 }
+
+TEST (UpdateCheck, EndlessDeepOrOverlongAnswersAreNoAnswer)
+{
+    // The check starts by itself when a screen opens: an answer that exhausted memory or the
+    // parser's stack would take the host down with it. At most 1 MiB is read.
+    constexpr int bound = 1048576;
+    auto feedOf = [] (int bytes)
+    {
+        juce::String head = R"({"vardello": "1.3.0", "pad": ")", tail = "\"}";
+        return head + juce::String::repeatedString ("x", bytes - head.length() - tail.length()) + tail;
+    };
+    vdtest::TempDir site { "vd update site" };
+    site.child ("deep.json").replaceWithText (juce::String::repeatedString ("[", 100000));
+    site.child ("full.json").replaceWithText (feedOf (bound));
+    site.child ("over.json").replaceWithText (feedOf (bound + 1));
+    vdtest::LocalServer server (site.path(), { "--endless", "/endless.json" });
+
+    struct Case
+    {
+        const char* path;
+        const char* newer;  // null: no answer
+    };
+    const Case cases[] = {
+        { "endless.json", nullptr },
+        { "deep.json", nullptr },
+        { "over.json", nullptr },
+        { "full.json", "1.3.0" },
+    };
+    for (auto& c : cases)
+    {
+        vd::UpdateCheck check (config (server.base() + c.path));
+        FakeRecord prefs;
+        prefs.version = "1.4.0";
+        check.begin (prefs, "1.2.2");
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return check.fetchEnded(); }, 20000)) << c.path;
+        EXPECT_EQ (check.complete (prefs), c.newer != nullptr) << c.path;
+        EXPECT_EQ (check.available().first, c.newer != nullptr ? c.newer : "1.4.0") << c.path;
+        EXPECT_EQ (prefs.stores, c.newer != nullptr ? 1 : 0) << c.path;
+    }
+
+    // A feed given as a file is read the same way.
+    vd::UpdateCheck fromFile (config (juce::URL (site.child ("deep.json")).toString (false)));
+    FakeRecord prefs;
+    fromFile.begin (prefs, "1.2.2");
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return fromFile.fetchEnded(); }, 20000));
+    EXPECT_FALSE (fromFile.complete (prefs));
+}
