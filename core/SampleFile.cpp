@@ -16,6 +16,8 @@ namespace
 // Frames read per step; also how far past a decoder's end its zero padding may run before the
 // sample is taken to end there.
 constexpr int blockFrames = 1 << 16;
+// What a compressed file gets before its frames arrive: 8 MB.
+constexpr int firstCompressedFrames = 16 * blockFrames;
 
 /** The file's stream as a reader sees it, noting when the reader asks for bytes after the last
     one: from then on a decoder has nothing left but what it already holds. */
@@ -115,21 +117,53 @@ bool limitAndCheckSilence (juce::AudioBuffer<float>& buffer, int start, int coun
     return silent;
 }
 
-/** Makes room for `needed` frames, at least doubling, never beyond `most`; keeps the frames. */
-bool growTo (juce::AudioBuffer<float>& buffer, int needed, int most)
+/** Sets the buffer to `frames` frames, keeping those it holds; false when memory is short. */
+bool resize (juce::AudioBuffer<float>& buffer, int frames)
 {
-    if (needed <= buffer.getNumSamples())
-        return true;
-    const auto size = (int) std::min ((juce::int64) most, std::max ((juce::int64) needed, 2 * (juce::int64) buffer.getNumSamples()));
     try
     {
-        buffer.setSize (2, size, true, false, false);
+        buffer.setSize (2, frames, true, false, false);
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
     return true;
+}
+
+/** Reads up to `wanted` frames block by block, growing the buffer (at least doubling, never
+    beyond `wanted`) only as frames arrive. The frames read, or -1 when memory is short. */
+int readFrames (const OpenedReader& opened, juce::AudioBuffer<float>& buffer, int wanted)
+{
+    int got = 0;
+    int blocksAfterEnd = -1;  // full blocks read since the decoder asked past the file's end
+    while (got < wanted)
+    {
+        const int count = std::min (blockFrames, wanted - got);
+        if (got + count > buffer.getNumSamples())
+        {
+            const auto doubled = 2 * (juce::int64) buffer.getNumSamples();
+            if (! resize (buffer, (int) std::min<juce::int64> (wanted, std::max<juce::int64> (got + count, doubled))))
+                return -1;
+        }
+        // Not every reader clears what it cannot fill. One that fails has run out within this
+        // block: what it delivered is kept. A mono reader fills both channels itself.
+        buffer.clear (got, count);
+        const bool ranOut = ! opened.reader->read (&buffer, got, count, got, true, true);
+        const bool silent = limitAndCheckSilence (buffer, got, count);
+        if (blocksAfterEnd >= 0)
+            ++blocksAfterEnd;
+        else if (opened.stream->askedPastEnd)
+            blocksAfterEnd = 0;
+        // The block in which the decoder ran dry and the one after it may still hold what it
+        // had buffered; silence after that is padding for frames the file never held.
+        if (silent && blocksAfterEnd >= 2)
+            break;
+        got += count;
+        if (ranOut)
+            break;
+    }
+    return got;
 }
 } // namespace
 
@@ -158,41 +192,15 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
         return {};
     const auto wanted = (int) claimed;
 
-    // An uncompressed file's size already bounds its frames; a compressed one's header is
-    // believed only as far as its decoder keeps delivering.
+    // An uncompressed file's size bounds its frames, so its buffer can be had at once; a
+    // compressed one's header is believed only as far as its decoder keeps delivering.
     const bool sizeKnown = opened.framesInFile < std::numeric_limits<juce::int64>::max();
     auto buffer = std::make_shared<juce::AudioBuffer<float>>();
-    if (! growTo (*buffer, sizeKnown ? wanted : std::min (wanted, 16 * blockFrames), wanted))
+    if (! resize (*buffer, sizeKnown ? wanted : std::min (wanted, firstCompressedFrames)))
         return {};
-
-    int got = 0;
-    int blocksAfterEnd = -1;  // full blocks read since the decoder ran dry
-    while (got < wanted)
-    {
-        const int count = std::min (blockFrames, wanted - got);
-        if (! growTo (*buffer, got + count, wanted))
-            return {};
-        // A reader that fails has run out within this block: what it delivered is kept, the
-        // rest it has cleared. A mono reader fills both channels itself.
-        buffer->clear (got, count);  // not every reader clears what it could not fill
-        const bool ranOut = ! reader->read (buffer.get(), got, count, got, true, true);
-        const bool silent = limitAndCheckSilence (*buffer, got, count);
-        if (blocksAfterEnd >= 0)
-            ++blocksAfterEnd;
-        else if (opened.stream->askedPastEnd)
-            blocksAfterEnd = 0;
-        // The block that ran dry and the one after it may still hold what the decoder had
-        // buffered; silence after that is padding the file never held.
-        if (silent && blocksAfterEnd >= 2)
-            break;
-        got += count;
-        if (ranOut)
-            break;
-    }
-    if (got <= 0)
+    const int got = readFrames (opened, *buffer, wanted);
+    if (got <= 0 || (got < buffer->getNumSamples() && ! resize (*buffer, got)))
         return {};
-    if (got < buffer->getNumSamples())
-        buffer->setSize (2, got, true, false, false);
 
     LoadedSample result;
     result.buffer = std::move (buffer);

@@ -153,7 +153,7 @@ private:
         auto* in = static_cast<FfmpegReader*> (opaque)->input;
         // FFmpeg reads ahead (and to the end, for an index stored last); asking the stream past
         // its end would look to the caller as if the decoder had run dry.
-        if (in->getPosition() >= in->getTotalLength())
+        if (const auto total = in->getTotalLength(); total >= 0 && in->getPosition() >= total)
             return AVERROR_EOF;
         auto got = in->read (buffer, size);
         return got > 0 ? got : AVERROR_EOF;
@@ -193,6 +193,7 @@ private:
     /** Decodes from the file's start again and drops frames up to the wanted position. */
     bool restartAt (juce::int64 wanted)
     {
+        startStep();
         if (av_seek_frame (container, streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         avcodec_flush_buffers (codec);
