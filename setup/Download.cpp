@@ -1,6 +1,6 @@
 #include "setup/Download.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "setup/Sha256.h"
 
 namespace vd
 {
@@ -85,13 +85,23 @@ std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::
 
 juce::String sha256OfFile (const juce::File& file)
 {
-    auto raw = std::make_unique<juce::FileInputStream> (file);
-    if (! raw->openedOk())
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return {};
-    auto size = raw->getTotalLength();
-    auto bufferSize = (int) juce::jlimit<juce::int64> (32, digestBufferSize, size);
-    juce::BufferedInputStream in (raw.release(), bufferSize, true);
-    return juce::SHA256 (in).toHexString().toLowerCase();
+    auto bufferSize = (int) juce::jlimit<juce::int64> (32, digestBufferSize, in.getTotalLength());
+    juce::HeapBlock<char> buffer (bufferSize);
+    Sha256 digest;
+    for (;;)
+    {
+        auto got = in.read (buffer.get(), bufferSize);
+        if (got < 1)
+            break;
+        digest.update (buffer.get(), (size_t) got);
+    }
+    // A read error looks like the end of the file: never give the digest of what came before it.
+    if (in.getStatus().failed())
+        return {};
+    return digest.finish();
 }
 
 juce::String withOneTrailingSlash (juce::String address)
