@@ -90,7 +90,10 @@ target_link_libraries(Vardello
         juce::juce_recommended_warning_flags)
 
 if(UNIX AND NOT APPLE)
-    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS PkgConfig::FFMPEG)
+    # The downloads' SHA-256 (setup/Sha256_linux.cpp) comes from OpenSSL's libcrypto, which uses
+    # the processor's SHA instructions; macOS has CommonCrypto in its system library.
+    pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS PkgConfig::FFMPEG PkgConfig::LIBCRYPTO)
 endif()
 
 # Links an executable to the plug-in's shared code with the same view of JUCE that it was built with.

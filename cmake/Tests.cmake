@@ -6,12 +6,22 @@ file(GLOB_RECURSE VARDELLO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/t
 if(NOT VARDELLO_TEST_HOOKS)
     list(FILTER VARDELLO_TEST_SOURCES EXCLUDE REGEX ".*_hooks\\.cpp$")
 endif()
+if(NOT VARDELLO_SANITIZE)
+    list(FILTER VARDELLO_TEST_SOURCES EXCLUDE REGEX ".*/tests/sanitizers/.*")
+endif()
 add_executable(vardello_tests ${VARDELLO_TEST_SOURCES})
 vardello_link_shared_code(vardello_tests)
 target_link_libraries(vardello_tests PRIVATE GTest::gtest GTest::gmock)
 target_compile_definitions(vardello_tests PRIVATE
     VARDELLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VARDELLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+if(VARDELLO_SANITIZE)
+    # Under the sanitizers only the tests that need no window run: with no display they skip
+    # themselves. The Python, host and window tests run in the ordinary build.
+    target_compile_definitions(vardello_tests PRIVATE VARDELLO_SANITIZE=1)
+    gtest_discover_tests(vardello_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)
+    return()
+endif()
 gtest_discover_tests(vardello_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 find_program(SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)

@@ -1,73 +1,211 @@
 #include "core/SampleFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 namespace vd
 {
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats, const juce::File& file)
+// Frames read per step; also how far past a decoder's end its zero padding may run before the
+// sample is taken to end there.
+constexpr int blockFrames = 1 << 16;
+// What a compressed file gets before its frames arrive: 8 MB.
+constexpr int firstCompressedFrames = 16 * blockFrames;
+
+/** The file's stream as a reader sees it, noting when the reader asks for bytes after the last
+    one: from then on a decoder has nothing left but what it already holds. */
+class EndWatchingStream final : public juce::InputStream
+{
+public:
+    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> s) : source (std::move (s)) {}
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 pos) override { return source->setPosition (pos); }
+
+    bool isExhausted() override
+    {
+        const bool exhausted = source->isExhausted();
+        askedPastEnd = askedPastEnd || exhausted;
+        return exhausted;
+    }
+
+    int read (void* dest, int bytes) override
+    {
+        const int got = source->read (dest, bytes);
+        askedPastEnd = askedPastEnd || (bytes > 0 && got <= 0);
+        return got;
+    }
+
+    bool askedPastEnd = false;
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+};
+
+struct OpenedReader
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    EndWatchingStream* stream = nullptr;  // owned by the reader
+    juce::int64 framesInFile = std::numeric_limits<juce::int64>::max();
+};
+
+/** Frames an uncompressed file can hold at most: its size over the bytes of one frame. */
+juce::int64 pcmFramesIn (const juce::AudioFormat& format, const juce::AudioFormatReader& reader,
+                         juce::int64 fileBytes)
+{
+    const bool pcm = dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
+                     || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+    const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+    if (! pcm || frameBytes <= 0)
+        return std::numeric_limits<juce::int64>::max();
+    return fileBytes / frameBytes;
+}
+
+OpenedReader openReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
         auto* format = formats.getKnownFormat (i);
         if (! format->canHandleFile (file))
             continue;
-        auto stream = file.createInputStream();
-        if (stream == nullptr)
+        auto source = file.createInputStream();
+        if (source == nullptr)
             continue;
-        if (auto* reader = format->createReaderFor (stream.release(), true))
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        auto* stream = new EndWatchingStream (std::move (source));
+        if (auto* reader = format->createReaderFor (stream, true))
+        {
+            // Readers look at the end while opening (chunk lists, the last page's length).
+            stream->askedPastEnd = false;
+            OpenedReader opened { std::unique_ptr<juce::AudioFormatReader> (reader), stream };
+            opened.framesInFile = pcmFramesIn (*format, *reader, file.getSize());
+            return opened;
+        }
     }
-    return nullptr;
+    return {};
 }
 
-void silenceNonFinite (juce::AudioBuffer<float>& buffer)
+bool plausible (const juce::AudioFormatReader& reader)
 {
+    return reader.lengthInSamples > 0 && reader.sampleRate >= lowestSampleRate
+           && reader.sampleRate <= highestSampleRate && reader.numChannels >= 1
+           && reader.numChannels <= mostChannels;
+}
+
+/** Limits a block to what the 16-bit engine copy can hold; what is not a number is silence.
+    True when the block is all silence. */
+bool limitAndCheckSilence (juce::AudioBuffer<float>& buffer, int start, int count)
+{
+    bool silent = true;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
+        auto* data = buffer.getWritePointer (ch, start);
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = data[i];
+            data[i] = std::isfinite (v) ? std::clamp (v, -1.0f, 1.0f) : 0.0f;
+            silent = silent && data[i] == 0.0f;
+        }
     }
+    return silent;
 }
-} // namespace
 
-LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds)
+/** Sets the buffer to `frames` frames, keeping those it holds; false when memory is short. */
+bool resize (juce::AudioBuffer<float>& buffer, int frames)
 {
-    if (! file.existsAsFile())
-        return {};
-    auto reader = openReader (formats, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
-        return {};
-
-    auto limit = std::floor (reader->sampleRate * maxSeconds);
-    auto frames = (juce::int64) std::min ((double) reader->lengthInSamples, limit);
-    if (frames <= 0 || frames > std::numeric_limits<int>::max())
-        return {};
-    auto n = (int) frames;
-
-    LoadedSample result;
     try
     {
-        result.buffer = std::make_shared<juce::AudioBuffer<float>> (2, n);
+        buffer.setSize (2, frames, true, false, false);
     }
     catch (const std::bad_alloc&)
     {
-        return {};
+        return false;
     }
-    auto& buffer = *result.buffer;
-    buffer.clear();
-    // Whatever the reader cannot deliver stays silent; a short read still loads. A mono reader
-    // fills both channels itself.
-    reader->read (&buffer, 0, n, 0, true, true);
-    silenceNonFinite (buffer);
+    return true;
+}
 
+/** Reads up to `wanted` frames block by block, growing the buffer (at least doubling, never
+    beyond `wanted`) only as frames arrive. The frames read, or -1 when memory is short. */
+int readFrames (const OpenedReader& opened, juce::AudioBuffer<float>& buffer, int wanted)
+{
+    int got = 0;
+    int blocksAfterEnd = -1;  // full blocks read since the decoder asked past the file's end
+    while (got < wanted)
+    {
+        const int count = std::min (blockFrames, wanted - got);
+        if (got + count > buffer.getNumSamples())
+        {
+            const auto doubled = 2 * (juce::int64) buffer.getNumSamples();
+            if (! resize (buffer, (int) std::min<juce::int64> (wanted, std::max<juce::int64> (got + count, doubled))))
+                return -1;
+        }
+        // Not every reader clears what it cannot fill. One that fails has run out within this
+        // block: what it delivered is kept. A mono reader fills both channels itself.
+        buffer.clear (got, count);
+        const bool ranOut = ! opened.reader->read (&buffer, got, count, got, true, true);
+        const bool silent = limitAndCheckSilence (buffer, got, count);
+        if (blocksAfterEnd >= 0)
+            ++blocksAfterEnd;
+        else if (opened.stream->askedPastEnd)
+            blocksAfterEnd = 0;
+        // The block in which the decoder ran dry and the one after it may still hold what it
+        // had buffered; silence after that is padding for frames the file never held.
+        if (silent && blocksAfterEnd >= 2)
+            break;
+        got += count;
+        if (ranOut)
+            break;
+    }
+    return got;
+}
+} // namespace
+
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.existsAsFile();
+#else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+}
+
+LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds)
+{
+    if (! isRegularFile (file))
+        return {};
+    auto opened = openReader (formats, file);
+    auto* reader = opened.reader.get();
+    if (reader == nullptr || ! plausible (*reader))
+        return {};
+
+    const auto limit = (juce::int64) std::floor (reader->sampleRate * maxSeconds);
+    const auto claimed = std::min ({ reader->lengthInSamples, limit, opened.framesInFile });
+    if (claimed <= 0 || claimed > std::numeric_limits<int>::max())
+        return {};
+    const auto wanted = (int) claimed;
+
+    // An uncompressed file's size bounds its frames, so its buffer can be had at once; a
+    // compressed one's header is believed only as far as its decoder keeps delivering.
+    const bool sizeKnown = opened.framesInFile < std::numeric_limits<juce::int64>::max();
+    auto buffer = std::make_shared<juce::AudioBuffer<float>>();
+    if (! resize (*buffer, sizeKnown ? wanted : std::min (wanted, firstCompressedFrames)))
+        return {};
+    const int got = readFrames (opened, *buffer, wanted);
+    if (got <= 0 || (got < buffer->getNumSamples() && ! resize (*buffer, got)))
+        return {};
+
+    LoadedSample result;
+    result.buffer = std::move (buffer);
     result.rate = reader->sampleRate;
-    result.length = n;
+    result.length = got;
     return result;
 }
 

@@ -18,11 +18,24 @@ struct LoadedSample
 /** Longest stretch of a file that is read, in seconds. */
 constexpr double maxSampleSeconds = 600.0;
 
-/** Reads at most maxSeconds of a file with the first of the manager's formats (in registration
-    order) that claims its extension and gives a reader. A mono file fills both channels, a file
-    with more channels gives its first two; values that are not finite become silence, so a
-    damaged file cannot put NaN into the preview. An empty buffer when nothing could read it, it
-    has no samples, or its memory cannot be had. */
+/** What a file may claim and still be taken for audio: outside these it is damaged or made to
+    exhaust memory (the framework's WAV reader also never finishes a frame wider than its
+    internal block). */
+constexpr double lowestSampleRate = 1000.0;
+constexpr double highestSampleRate = 768000.0;
+constexpr unsigned int mostChannels = 64;
+
+/** Whether the path names a regular file (or a link to one). A FIFO, device or socket is not a
+    sample: opening a FIFO blocks until someone writes to it. */
+bool isRegularFile (const juce::File& file);
+
+/** Reads at most maxSeconds of a regular file with the first of the manager's formats (in
+    registration order) that claims its extension and gives a reader. A mono file fills both
+    channels, a file with more channels gives its first two. The buffer grows with the frames the
+    reader really delivers, so a header that claims more than the file holds costs nothing. Values
+    are limited to -1..1 and those that are not finite become silence, so a damaged file cannot
+    make the preview loud. An empty buffer when nothing could read it, it has no samples, it
+    claims a rate or channel count no audio has, or its memory cannot be had. */
 LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& file,
                          double maxSeconds = maxSampleSeconds);
 

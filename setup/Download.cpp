@@ -1,8 +1,7 @@
 #include "setup/Download.h"
 
 #include "setup/NetworkStop.h"
-
-#include <juce_cryptography/juce_cryptography.h>
+#include "setup/Sha256.h"
 
 namespace vd
 {
@@ -11,8 +10,6 @@ namespace
 constexpr int readBlockSize = 65536;
 constexpr int writeBufferSize = 16 * 1024;
 constexpr juce::int64 digestBufferSize = 1024 * 1024;
-// About 10 ms of hashing with the framework's SHA-256, well inside the owners' stop waits.
-constexpr juce::int64 digestStopCheckBytes = 1024 * 1024;
 
 bool acceptedStatus (int status) { return status == 0 || status == 200 || status == 206; }
 
@@ -74,37 +71,6 @@ std::unique_ptr<juce::InputStream> openStoppable (const juce::URL& url, const ju
     return stream;
 }
 
-/** Reports the end of the data once shouldStop answers true, asked every digestStopCheckBytes. */
-class StopAwareStream : public juce::InputStream
-{
-public:
-    StopAwareStream (juce::InputStream& s, const std::function<bool()>& stop) : in (s), shouldStop (stop) {}
-
-    bool stopped = false;
-
-    juce::int64 getTotalLength() override { return in.getTotalLength(); }
-    bool isExhausted() override { return stopped || in.isExhausted(); }
-    juce::int64 getPosition() override { return in.getPosition(); }
-    bool setPosition (juce::int64) override { return false; }
-    int read (void* dest, int bytes) override
-    {
-        if (! stopped && sinceCheck >= digestStopCheckBytes)
-        {
-            sinceCheck = 0;
-            stopped = shouldStop && shouldStop();
-        }
-        if (stopped)
-            return 0;
-        auto got = in.read (dest, bytes);
-        sinceCheck += juce::jmax (0, got);
-        return got;
-    }
-
-private:
-    juce::InputStream& in;
-    const std::function<bool()>& shouldStop;
-    juce::int64 sinceCheck = digestStopCheckBytes;  // asked before the first block
-};
 } // namespace
 
 DownloadProfile DownloadProfile::installer()
@@ -165,20 +131,32 @@ std::unique_ptr<juce::InputStream> openPart (const juce::String& address, juce::
 
 juce::String sha256OfStream (juce::InputStream& in, const std::function<bool()>& shouldStop)
 {
-    StopAwareStream watched (in, shouldStop);
-    auto digest = juce::SHA256 (watched).toHexString().toLowerCase();
-    return watched.stopped ? juce::String() : digest;
+    auto total = in.getTotalLength();
+    auto bufferSize = (int) (total < 0 ? digestBufferSize : juce::jlimit<juce::int64> (32, digestBufferSize, total));
+    juce::HeapBlock<char> buffer (bufferSize);
+    Sha256 digest;
+    for (;;)
+    {
+        if (shouldStop && shouldStop())
+            return {};
+        auto got = in.read (buffer.get(), bufferSize);
+        if (got < 1)
+            break;
+        digest.update (buffer.get(), (size_t) got);
+    }
+    return digest.finish();
 }
 
 juce::String sha256OfFile (const juce::File& file, const std::function<bool()>& shouldStop)
 {
-    auto raw = std::make_unique<juce::FileInputStream> (file);
-    if (! raw->openedOk())
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return {};
-    auto size = raw->getTotalLength();
-    auto bufferSize = (int) juce::jlimit<juce::int64> (32, digestBufferSize, size);
-    juce::BufferedInputStream in (raw.release(), bufferSize, true);
-    return sha256OfStream (in, shouldStop);
+    auto digest = sha256OfStream (in, shouldStop);
+    // A read error looks like the end of the file: never give the digest of what came before it.
+    if (in.getStatus().failed())
+        return {};
+    return digest;
 }
 
 juce::String withOneTrailingSlash (juce::String address)

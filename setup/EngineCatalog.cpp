@@ -1,5 +1,6 @@
 #include "setup/EngineCatalog.h"
 #include "setup/MakerService.h"
+#include "setup/Platform.h"
 
 #include "setup/Download.h"
 
@@ -43,6 +44,7 @@ EngineCatalog EngineCatalog::builtIn()
     };
     c.pythonVersion = "3.12";
     c.package = "muscriptor==0.4.0";
+    c.torchBackend = platform::torchBackend();
 
     c.modelsAddress = vd::maker::mediumModels;
     c.mediumArchiveName = "MuScriptor-models.zip";
@@ -52,6 +54,11 @@ EngineCatalog EngineCatalog::builtIn()
     c.mediumSize = 979163460;
     c.mediumSha256 = {};  // the published archive's digest, filled in with the release
 
+    // What an installation takes before the MEDIUM step checks its own 2.9 GB: uv and Python
+    // (about 0.15 GB) and the environment. The environment with PyTorch's CPU build (macOS, and
+    // Linux with the torch backend above) takes about 1.2 GB, uv's cache sharing its files through
+    // hard links; 5 GB covers both with room to spare. The CUDA build that the package index gives
+    // Linux by default (about 6.5 GB installed) would not fit in it.
     c.installSpaceNeeded = 5000000000;
     return c;
 }

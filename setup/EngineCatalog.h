@@ -25,6 +25,7 @@ struct EngineCatalog
     std::vector<Archive> uvArchives;
     juce::String pythonVersion;  // given to "uv venv --python"
     juce::String package;        // the pinned model package for "uv pip install"
+    juce::String torchBackend;   // "uv pip install --torch-backend" value; empty: the option is left out
 
     juce::String modelsAddress;  // used when "VD_MODELS_URL" is not set
     juce::String mediumArchiveName;

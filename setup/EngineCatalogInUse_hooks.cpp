@@ -46,6 +46,7 @@ EngineCatalog overridden (const juce::var& json, EngineCatalog c)
     }
     readText (json, "pythonVersion", c.pythonVersion);
     readText (json, "package", c.package);
+    readText (json, "torchBackend", c.torchBackend);
     readText (json, "modelsAddress", c.modelsAddress);
     readText (json, "mediumArchiveName", c.mediumArchiveName);
     if (json.hasProperty ("mediumParts"))

@@ -65,6 +65,11 @@ public:
     /** The tools' environment for a support folder, in the order it is set. */
     static juce::StringPairArray toolEnvironment (const juce::File& supportDir);
 
+    /** The package install: uv pip install --python PY --only-binary :all: [--torch-backend B] PACKAGE,
+        the torch backend only when the catalog names one. */
+    static juce::StringArray packageInstallCommand (const juce::File& uv, const juce::File& python,
+                                                    const EngineCatalog& catalog);
+
     /** Runs one tool to its end, its output line by line into the log; progress follows
         1 - exp(-t / tau) from `from` towards `to`. True only for a clean exit with code 0 while no
         stop was asked. Installer thread (or a test while the thread is not running). */

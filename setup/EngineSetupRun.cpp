@@ -37,6 +37,20 @@ void makeExecutable (const juce::File& f)
 }
 } // namespace
 
+juce::StringArray EngineSetup::packageInstallCommand (const juce::File& uv, const juce::File& python,
+                                                     const EngineCatalog& catalog)
+{
+    juce::StringArray args { uv.getFullPathName(), "pip", "install", "--python", python.getFullPathName(),
+                             "--only-binary", ":all:" };
+    if (catalog.torchBackend.isNotEmpty())
+    {
+        args.add ("--torch-backend");
+        args.add (catalog.torchBackend);
+    }
+    args.add (catalog.package);
+    return args;
+}
+
 void EngineSetup::run()
 {
     runSteps();
@@ -70,20 +84,18 @@ void EngineSetup::runSteps()
     if (! isFile (root.getChildFile ("uv/uv")) && ! installUv (downloads))
         return;
 
-    auto uv = root.getChildFile ("uv/uv").getFullPathName();
+    auto uv = root.getChildFile ("uv/uv");
     if (python == juce::File() || ! isFile (python))
     {
         step = 1;
-        if (! runTool ({ uv, "venv", "--clear", "--python", options.catalog.pythonVersion,
+        if (! runTool ({ uv.getFullPathName(), "venv", "--clear", "--python", options.catalog.pythonVersion,
                          root.getChildFile ("venv").getFullPathName() },
                        0.03, 0.1, 20))
             return fail ("COULD NOT INSTALL PYTHON - SEE THE LOG");
     }
 
     step = 2;
-    if (! runTool ({ uv, "pip", "install", "--python", python.getFullPathName(), "--only-binary", ":all:",
-                     options.catalog.package },
-                   0.1, 0.55, 120))
+    if (! runTool (packageInstallCommand (uv, python, options.catalog), 0.1, 0.55, 120))
         return fail (threadShouldExit() ? "STOPPED" : "COULD NOT INSTALL THE AI LIBRARIES - SEE THE LOG");
 
     step = 3;

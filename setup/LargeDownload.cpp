@@ -122,9 +122,17 @@ juce::String LargeDownload::diskSpaceMessage (juce::int64 missingBytes)
 
 bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
 {
+    // The model package takes a local weights file's architecture from a config.json beside it
+    // and fails on one that holds no object (a "null" file). Without a "config" object in the
+    // manifest there must be no config.json, not even one left from an earlier attempt, so the
+    // package falls back to its own rule for the folder.
+    auto file = dir.getChildFile ("config.json");
+    if (config.getDynamicObject() == nullptr)  // isObject() is true for arrays as well
+        return ! file.exists() || file.deleteFile();
+
     auto text = vd::compat::jsonText (config, false).replace ("\r\n", "\n").replace ("\n", "\r\n");
     // Through a temporary file, so a failed write never leaves half a config where one stood.
-    juce::TemporaryFile tmp (dir.getChildFile ("config.json"));
+    juce::TemporaryFile tmp (file);
     {
         juce::FileOutputStream out (tmp.getFile());
         if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))

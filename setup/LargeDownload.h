@@ -13,7 +13,8 @@ namespace vd
 {
 /** Fetches the optional LARGE model into its folder (which may be a link to another disk): reads
     the manifest, downloads the parts into "model.safetensors.download" (resuming from its size),
-    verifies the digest, writes "config.json" and gives the weights their final name.
+    verifies the digest, writes "config.json" (when the manifest has a "config" object) and gives
+    the weights their final name.
 
     One per process, shared by every instance. The message thread starts and cancels it and reads
     the atomics; errorText is read under mutex; the thread body writes the rest. */
@@ -80,6 +81,7 @@ private:
     void run() override;
     void fail (const juce::String& text);
     void endStopped();
+    /** config.json from the manifest's "config" object; with none, no config.json at all. */
     bool writeConfig (const juce::File& largeFolder, const juce::var& config);
 
     Options options;

@@ -11,7 +11,7 @@ struct LargeManifest
     juce::int64 size = 0;      // the whole weights file, bytes
     juce::int64 partSize = 0;  // every part but the last, bytes
     juce::String sha256;       // 64 lower-case hexadecimal digits
-    juce::var config;          // copied into config.json; void when the manifest has none
+    juce::var config;          // as the manifest has it (void when missing); only an object becomes config.json
 };
 
 /** A manifest read from its JSON text, or why it cannot be used. */

@@ -30,4 +30,9 @@ juce::int64 bytesFreeOnVolume (const juce::File& where);
 
 /** The system's tar program, which unpacks the uv archive. */
 juce::String tarProgram();
+
+/** The value of uv's "--torch-backend" for the package install, or empty to leave the option
+    out. On Linux the package index's PyTorch is the CUDA build (about 2.7 GB of wheels); "auto"
+    lets uv take the CPU build where it finds no GPU driver. macOS has one build: nothing to choose. */
+juce::String torchBackend();
 } // namespace vd::platform

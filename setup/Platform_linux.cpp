@@ -35,4 +35,6 @@ void removeQuarantine (const juce::File&)
 {
     // Linux has no download quarantine: nothing to remove.
 }
+
+juce::String torchBackend() { return "auto"; }
 } // namespace vd::platform

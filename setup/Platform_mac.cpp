@@ -31,4 +31,6 @@ void removeQuarantine (const juce::File& file)
 {
     removexattr (file.getFullPathName().toRawUTF8(), "com.apple.quarantine", 0);
 }
+
+juce::String torchBackend() { return {}; }
 } // namespace vd::platform

@@ -5,6 +5,7 @@
 #include "tests/JucePrinters.h"
 #include "tests/MidoReader.h"
 #include "tests/ScreenTestHelpers.h"
+#include "tests/SpecialFiles.h"
 #include "tests/TempDir.h"
 #include "tests/TestHelpers.h"
 #include "tests/WindowTestHelpers.h"
@@ -51,6 +52,16 @@ struct FilesWindow
             box->exitModalState (0);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
+    }
+
+    /** A tenth of a second of silence at 44.1 kHz in the output folder. */
+    juce::File silentSample() const
+    {
+        juce::AudioBuffer<float> buffer (2, 4410);
+        buffer.clear();
+        auto wav = out.getChildFile ("kick loop.wav");
+        EXPECT_TRUE (vd::writeWav16 (wav, buffer, 4410, 44100.0));
+        return wav;
     }
 
     /** Whether a box of the window's kind is open with that many buttons. */
@@ -151,13 +162,30 @@ TEST (EditorFiles, FailedSaveAndUnreadableSampleShowAWarning)
 TEST (EditorFiles, AReadableSampleLoadsWithoutABox)
 {
     FilesWindow w;
-    juce::AudioBuffer<float> buffer (2, 4410);
-    buffer.clear();
-    auto wav = w.out.getChildFile ("kick loop.wav");
-    ASSERT_TRUE (vd::writeWav16 (wav, buffer, 4410, 44100.0));
+    auto wav = w.silentSample();
     w.editor->loadFile (wav);
     EXPECT_EQ (w.p.sampleLength, 4410);
     EXPECT_EQ (w.p.samplePath, wav.getFullPathName());
     EXPECT_EQ (FilesWindow::openBox(), nullptr);
     w.p.tempoJob.stop();
+}
+
+TEST (EditorFiles, ADroppedFifoIsRefusedAtOnceAndTheSampleStays)
+{
+    if (! vdtest::haveDisplay())
+        GTEST_SKIP() << "needs a display (scripts/test.sh gives one)";
+    FilesWindow w;
+    auto wav = w.silentSample();
+    w.editor->loadFile (wav);
+    w.p.tempoJob.stop();
+
+    vdtest::GuardedFifo fifo (w.out.getChildFile ("pipe.wav"));
+    ASSERT_TRUE (fifo.ok());
+    w.editor->screen.filesDropped ({ w.out.getChildFile ("pipe.wav").getFullPathName() }, 10, 10);
+    fifo.release();
+    EXPECT_FALSE (fifo.fired()) << "the drop waited for a writer on the FIFO";
+    ASSERT_TRUE (FilesWindow::boxOpen (1));
+    FilesWindow::answer ("OK");
+    EXPECT_EQ (w.p.sampleLength, 4410);
+    EXPECT_EQ (w.p.samplePath, wav.getFullPathName());
 }

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
+#include "tests/WindowTestHelpers.h"
 #include "ui/PluginEditor.h"
 
 namespace
@@ -81,6 +82,9 @@ TEST (EditorWindow, MissingEngineSchedulesTheDialogOncePerProcess)
 
 TEST (EditorWindow, TempoQuestionIsTakenByTheTimer)
 {
+    // The question opens a real dialog window.
+    if (! vdtest::haveDisplay())
+        GTEST_SKIP() << "needs a display (scripts/test.sh gives one)";
     vdtest::ScreenSandbox sandbox;
     VardelloProcessor p;
     VardelloEditor editor (p);

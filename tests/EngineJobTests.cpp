@@ -127,6 +127,9 @@ TEST (EngineJob, InterpreterThatCannotBeExecutedEndsAsStopped)
 
 TEST (EngineJob, ChildThatCannotBeCreatedReportsCouldNotStart)
 {
+#if VARDELLO_SANITIZE
+    GTEST_SKIP() << "the sanitizer runtime opens files of its own, which a table without a free descriptor denies";
+#endif
     FakeEngine engine ("echo '{\"type\": \"done\"}'");
     RecordingListener rec;
     EngineJob job (rec);

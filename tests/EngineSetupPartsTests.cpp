@@ -191,6 +191,52 @@ TEST (EngineSetupArchive, StopEndsTheCopyOfAnEntryBetweenBlocks)
     EXPECT_FALSE (models.getChildFile ("medium").exists());
 }
 
+TEST (EngineSetupArchive, TheModelsConfigStaysBesideItsWeights)
+{
+    // The model package reads a local weights file's architecture from config.json beside it: the
+    // MEDIUM folder must carry the archive's own, byte for byte, wherever "medium/" sits, and never
+    // one left from the model it replaces.
+    const juce::String config = "{\n  \"architecture\": \"medium\",\n  \"dim\": 768\n}\n";
+    struct Case
+    {
+        const char* name;
+        const char* folder;  // where the archive keeps the model
+        bool withConfig;
+    };
+    const Case cases[] = {
+        { "at the archive's top", "medium/", true },
+        { "one folder down", "MuScriptor/medium/", true },
+        { "deeper", "a/b/medium/", true },
+        { "no config in the archive", "MuScriptor/medium/", false },
+    };
+    for (auto& c : cases)
+    {
+        TempDir tmp { "vd setup test" };
+        auto entries = juce::JSON::parse ("[]");
+        auto add = [&] (const juce::String& name, const juce::String& text)
+        { entries.append (juce::Array<juce::var> { name, text, 0 }); };
+        add (juce::String (c.folder) + "model.safetensors", "weights");
+        if (c.withConfig)
+            add (juce::String (c.folder) + "config.json", config);
+        auto zip = makeMediumZip (tmp, juce::JSON::toString (entries));
+
+        auto models = tmp.child ("models");
+        auto old = models.getChildFile ("medium/config.json");
+        ASSERT_TRUE (models.getChildFile ("medium").createDirectory());
+        ASSERT_TRUE (old.replaceWithText (R"({"architecture": "large"})"));
+
+        auto end = vd::medium::unzip (zip, models, [] { return false; }, [] (const juce::String&) {});
+        ASSERT_EQ (end, vd::medium::UnzipEnd::done) << c.name;
+        EXPECT_EQ (models.getChildFile ("medium/model.safetensors").loadFileAsString(), "weights") << c.name;
+        auto kept = models.getChildFile ("medium/config.json");
+        EXPECT_EQ (kept.existsAsFile(), c.withConfig) << c.name;
+        if (c.withConfig)
+        {
+            EXPECT_EQ (kept.loadFileAsString(), config) << c.name;
+        }
+    }
+}
+
 TEST_F (InstallerFixture, StartedReflectsAnUnfinishedInstallation)
 {
     EXPECT_FALSE (vd::EngineSetup::started (support));

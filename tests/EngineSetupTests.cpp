@@ -12,6 +12,14 @@ using vdtest::LocalServer;
 namespace
 {
 juce::String path (const juce::File& f) { return f.getFullPathName(); }
+
+// On Linux uv picks PyTorch's build for the machine (the CPU one where no GPU driver is found);
+// macOS has the one build and keeps the plain command.
+#if JUCE_LINUX
+const juce::String platformTorchBackend = " --torch-backend auto";
+#else
+const juce::String platformTorchBackend;
+#endif
 } // namespace
 
 TEST_F (InstallerFixture, FullInstallationThenASecondRunSkipsWhatIsInstalled)
@@ -54,10 +62,12 @@ TEST_F (InstallerFixture, FullInstallationThenASecondRunSkipsWhatIsInstalled)
 
     // The tools, with their exact command lines and the environment they saw.
     auto venv = path (support.getChildFile ("venv"));
-    auto pip = path (uv) + " pip install --python " + path (python) + " --only-binary :all: muscriptor==0.4.0";
+    auto install = "pip install --python " + path (python) + " --only-binary :all:" + platformTorchBackend
+                   + " muscriptor==0.4.0";
+    auto pip = path (uv) + " " + install;
     juce::StringArray calls;
     calls.add ("venv --clear --python 3.12 " + venv);
-    calls.add ("pip install --python " + path (python) + " --only-binary :all: muscriptor==0.4.0");
+    calls.add (install);
     EXPECT_EQ (uvCalls(), calls);
     auto seen = uvCall (1)["env"];
     EXPECT_EQ (seen["UV_PYTHON_INSTALL_DIR"].toString(), path (support.getChildFile ("python")));
@@ -416,4 +426,43 @@ TEST_F (InstallerFixture, ACatalogWithoutPublishedValuesFailsBeforeAnythingIsMad
     auto setup = makeSetup();
     runToEnd (*setup);
     EXPECT_EQ (setup->state.load(), 2) << setup->getErrorText();
+}
+
+TEST_F (InstallerFixture, PackageInstallCommandLine)
+{
+    EXPECT_EQ (vd::EngineCatalog::builtIn().torchBackend, platformTorchBackend.fromLastOccurrenceOf (" ", false, false));
+
+    struct Case
+    {
+        const char* name;
+        const char* torchBackend;
+        juce::StringArray options;  // between the interpreter and the package
+    };
+    const Case cases[] = {
+        { "no backend: the plain command (macOS)", "", { "--only-binary", ":all:" } },
+        { "a backend (Linux)", "auto", { "--only-binary", ":all:", "--torch-backend", "auto" } },
+    };
+    env.set ("FAKE_UV_PIP", "fail");  // the run ends right after the call
+    for (auto& c : cases)
+    {
+        support.deleteRecursively();
+        uvLog.deleteFile();
+        options.catalog.torchBackend = c.torchBackend;
+        auto setup = makeSetup();
+        runToEnd (*setup);
+
+        auto uv = support.getChildFile ("uv/uv");
+        auto python = support.getChildFile ("venv/bin/python");
+        juce::StringArray expected { path (uv), "pip", "install", "--python", path (python) };
+        expected.addArray (c.options);
+        expected.add ("muscriptor==0.4.0");
+        EXPECT_EQ (vd::EngineSetup::packageInstallCommand (uv, python, options.catalog), expected) << c.name;
+
+        // What the tool received, and the log's line for it.
+        ASSERT_EQ (uvCalls().size(), 2) << c.name;
+        auto received = expected;
+        received.remove (0);
+        EXPECT_EQ (uvCalls()[1], received.joinIntoString (" ")) << c.name;
+        EXPECT_TRUE (logTexts().contains ("$ " + expected.joinIntoString (" "))) << c.name;
+    }
 }

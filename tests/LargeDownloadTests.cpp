@@ -294,14 +294,51 @@ TEST (LargeDownload, ThreePartManifestCompletesOverHttp)
     EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (text), true), juce::JSON::toString (config, true));
 }
 
-TEST (LargeDownload, ManifestWithoutConfigWritesNull)
+TEST (LargeDownload, ConfigJsonComesOnlyFromAConfigObject)
 {
-    LargeFixture fx;
-    fx.publish (1000, 1000);
-    vd::LargeDownload d (fx.options());
-    LargeFixture::runToEnd (d);
-    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
-    EXPECT_EQ (fx.large.getChildFile ("config.json").loadFileAsString(), "null");
+    // The model package takes a local file's architecture from config.json and fails on one that
+    // holds no object; without one it falls back to its own rule.
+    struct Case
+    {
+        const char* name;
+        const char* config;  // the manifest's "config" member as JSON text; null: no member
+        bool written;
+    };
+    const Case cases[] = {
+        { "no config member", nullptr, false },
+        { "config null", "null", false },
+        { "config an array", "[1, 2]", false },
+        { "config a text", "\"large\"", false },
+        { "config a number", "7", false },
+        { "config an empty object", "{}", true },
+        { "config an object", R"({"dim": 1024, "layers": [1, 2]})", true },
+    };
+    for (auto& c : cases)
+    {
+        LargeFixture fx;
+        auto names = fx.publishParts (1000, 1000);
+        auto manifest = manifestFor (names, 1000, 1000, vdtest::pythonSha256 (fx.whole));
+        if (c.config != nullptr)
+            manifest = manifest.upToLastOccurrenceOf ("}", false, false) + ", \"config\": " + c.config + "}";
+        fx.writeManifest (manifest);
+        // Left by an earlier attempt: it must not describe weights that came without a config.
+        ASSERT_TRUE (fx.large.createDirectory());
+        ASSERT_TRUE (fx.large.getChildFile ("config.json").replaceWithText (R"({"stale": true})"));
+
+        vd::LargeDownload d (fx.options());
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << c.name << ": " << d.error();
+        EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole)) << c.name;
+        auto config = fx.large.getChildFile ("config.json");
+        EXPECT_EQ (config.existsAsFile(), c.written) << c.name;
+        if (c.written)
+        {
+            auto written = juce::JSON::parse (config.loadFileAsString());
+            EXPECT_NE (written.getDynamicObject(), nullptr) << c.name;
+            EXPECT_EQ (juce::JSON::toString (written, true), juce::JSON::toString (juce::JSON::parse (c.config), true))
+                << c.name;
+        }
+    }
 }
 
 TEST (LargeDownload, CutPartResumesWithARangeRequest)

@@ -7,11 +7,16 @@
 
 namespace vdtest
 {
-/** Whether a display is there for tests that open real windows. */
+/** Whether a display is there for tests that open real windows. The sanitizer build runs no
+    window test: the framework's X11 and OpenGL state is not ours to check. */
 inline bool haveDisplay()
 {
+#if VARDELLO_SANITIZE
+    return false;
+#else
     const char* d = std::getenv ("DISPLAY");
     return d != nullptr && *d != 0;
+#endif
 }
 
 /** A bare X server without a window manager knows none of the window-manager atoms until some

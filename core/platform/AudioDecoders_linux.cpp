@@ -19,6 +19,15 @@ namespace
 constexpr const char* m4aFormatName = "M4A file";
 constexpr int ioBufferSize = 32768;
 
+// The containers this reader exists for. Left to itself FFmpeg probes every demuxer it has, and
+// a playlist or manifest (HLS, DASH) named .m4a would make it fetch whatever addresses it lists.
+constexpr const char* allowedFormats = "mov,aac";
+constexpr const char* allowedProtocols = "file";
+
+// A local file answers in milliseconds; FFmpeg gives up on one step (opening, one packet) that
+// takes longer than this instead of holding the thread that loads.
+constexpr double stepDeadlineMs = 10000.0;
+
 /** Reads one audio stream of a container through FFmpeg, from a framework input stream, as
     planar floats at the file's own rate and channel count. Reads are served in order from a
     small queue of decoded frames; a read from elsewhere decodes again from the start. */
@@ -55,7 +64,14 @@ public:
             return false;
         container->pb = io;
         container->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_open_input (&container, nullptr, nullptr, nullptr) < 0)
+        container->interrupt_callback = { &interruptCallback, this };
+        AVDictionary* options = nullptr;
+        av_dict_set (&options, "format_whitelist", allowedFormats, 0);
+        av_dict_set (&options, "protocol_whitelist", allowedProtocols, 0);
+        startStep();
+        const auto opened = avformat_open_input (&container, nullptr, nullptr, &options);
+        av_dict_free (&options);
+        if (opened < 0)
             return false;  // FFmpeg has freed the container
         if (avformat_find_stream_info (container, nullptr) < 0)
             return false;
@@ -109,7 +125,9 @@ public:
                     if (destChannels[ch] != nullptr)
                         juce::FloatVectorOperations::clear (
                             reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer, numSamples);
-                return true;
+                // As the framework's readers do: false when the stream ends before the length
+                // its header claims, so a caller learns it instead of reading padding on.
+                return false;
             }
             auto count = std::min (numSamples, queued.getNumSamples() - queueStart);
             for (int ch = 0; ch < numDestChannels; ++ch)
@@ -132,10 +150,21 @@ public:
 private:
     static int readCallback (void* opaque, uint8_t* buffer, int size)
     {
-        auto* self = static_cast<FfmpegReader*> (opaque);
-        auto got = self->input->read (buffer, size);
+        auto* in = static_cast<FfmpegReader*> (opaque)->input;
+        // FFmpeg reads ahead (and to the end, for an index stored last); asking the stream past
+        // its end would look to the caller as if the decoder had run dry.
+        if (const auto total = in->getTotalLength(); total >= 0 && in->getPosition() >= total)
+            return AVERROR_EOF;
+        auto got = in->read (buffer, size);
         return got > 0 ? got : AVERROR_EOF;
     }
+
+    static int interruptCallback (void* opaque)
+    {
+        return juce::Time::getMillisecondCounterHiRes() > static_cast<FfmpegReader*> (opaque)->stepDeadline ? 1 : 0;
+    }
+
+    void startStep() { stepDeadline = juce::Time::getMillisecondCounterHiRes() + stepDeadlineMs; }
 
     static int64_t seekCallback (void* opaque, int64_t offset, int whence)
     {
@@ -164,6 +193,7 @@ private:
     /** Decodes from the file's start again and drops frames up to the wanted position. */
     bool restartAt (juce::int64 wanted)
     {
+        startStep();
         if (av_seek_frame (container, streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         avcodec_flush_buffers (codec);
@@ -199,6 +229,7 @@ private:
             }
             if (received != AVERROR (EAGAIN) || flushed)
                 return false;
+            startStep();
             auto read = av_read_frame (container, packet);
             if (read < 0)
             {
@@ -240,6 +271,7 @@ private:
     AVPacket* packet = nullptr;
     int streamIndex = -1;
     bool flushed = false;  // the end of the file was handed to the decoder
+    double stepDeadline = 0.0;  // millisecond counter after which FFmpeg abandons its step
 
     juce::AudioBuffer<float> queued;  // the last decoded frame
     int queueStart = 0;               // first frame of the queue not yet handed out
