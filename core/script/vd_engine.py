@@ -11,6 +11,7 @@ Modes:
   (no arguments)                transcription jobs as JSON lines on standard input
 """
 
+import bisect
 import fcntl
 import json
 import math
@@ -307,20 +308,35 @@ def merge_head_into_body(first, second, cut, head_end):
     return extra
 
 
+def has_double(starts, s):
+    """True when a start in the sorted list lies less than SAME_ONSET from s. The distance grows
+    (never shrinks) away from s on either side, so the nearest start on each side decides."""
+    at = bisect.bisect_left(starts, s)
+    return ((at < len(starts) and abs(starts[at] - s) < SAME_ONSET)
+            or (at > 0 and abs(starts[at - 1] - s) < SAME_ONSET))
+
+
 def repair(notes, length):
-    """Drops too-short doubles of real notes and lengthens the other too-short pitched notes."""
+    """Drops too-short doubles of real notes and lengthens the other too-short pitched notes.
+    notes is sorted; each note is looked up in sorted starts, so long lists stay quick."""
+    real = {}      # (pitch, instrument) -> sorted starts of the notes that last long enough
+    starts = {}    # instrument -> sorted starts of all its notes
+    for s, e, p, inst in notes:
+        starts.setdefault(inst, []).append(s)
+        if e - s >= SHORT_NOTE:
+            real.setdefault((p, inst), []).append(s)
     out = []
-    for i, (s, e, p, inst) in enumerate(notes):
+    for s, e, p, inst in notes:
         if inst == "drums" or e - s >= SHORT_NOTE:
             out.append((s, e, p, inst))
             continue
-        double = any(j != i and n[2] == p and n[3] == inst and abs(n[0] - s) < SAME_ONSET
-                     and n[1] - n[0] >= SHORT_NOTE for j, n in enumerate(notes))
-        if double:
+        if has_double(real.get((p, inst), ()), s):
             continue
-        later = [n[0] for n in notes[i + 1:] if n[3] == inst and n[0] > s + SAME_ONSET]
-        if later:
-            e = min(later)
+        # In a sorted list every note starting after s + SAME_ONSET comes after this one.
+        own = starts[inst]
+        after = bisect.bisect_right(own, s + SAME_ONSET)
+        if after < len(own):
+            e = own[after]
         elif length is not None:
             e = length
         out.append((s, e, p, inst))
