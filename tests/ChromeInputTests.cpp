@@ -20,6 +20,7 @@ struct LargeInCache
     bool made =
         folder.child ("hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors").create().wasOk();
     vdtest::ScopedEnv env { "HF_HOME", folder.path().getFullPathName().toRawUTF8() };
+    vdtest::ScopedEnv hubCache { "HF_HUB_CACHE", std::nullopt };
 };
 } // namespace
 
