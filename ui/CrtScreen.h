@@ -98,6 +98,10 @@ public:
     void drawFrame (double t, const Phase& phase);
     /** Draws the help box of the frame, or nothing. */
     void drawHelp (double now);
+    /** The help box and the message box, then the 3D egg's mask without whatever now covers it. */
+    void drawOnTop (double now);
+    /** The CRT composite of the drawn canvas into frameImage (and the 3D egg's image). */
+    void composite (double now);
     // --- help mode (CrtHelpBox.cpp): the box's title, description and hint for a hit id.
     juce::String helpName (int hit) const;
     juce::String tipFor (int hit) const;
@@ -254,7 +258,6 @@ private:
 
     // CRT composite (CrtPaint.cpp).
     int crtLevel() const;
-    void composite (double now);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
 };
