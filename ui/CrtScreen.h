@@ -183,6 +183,8 @@ public:
     bool mouseInside = false;
     bool fileOver = false;
     bool dragStarted = false;
+    // Farthest the pointer got from the press, in whole component pixels: tells a click from a drag.
+    int pressTravel = 0;
     bool settingsOpen = false;
     int selectedRow = -1;
     float rowDragX = 0.0f, rowDragValue = 0.0f;
