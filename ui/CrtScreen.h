@@ -210,6 +210,10 @@ public:
     bool toastError = false;
     juce::String iconName;
     double iconSince = 0.0;
+    /** The idle sample icon is drawn as if shown for 5 s: "VD_SNAP_ICON" not empty, read once per
+        process (a test sets it on its own screen, whatever the process read). */
+    static bool snapIconWanted();
+    bool snapIcon = snapIconWanted();
     double renderTime = 0.0;
     double lastActivity = 0.0;
     double hoverSince = 0.0;
