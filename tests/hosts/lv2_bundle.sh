@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle through a real LV2 host library (lilv): it is listed, named
-# "Vardello", and has a stereo audio input and a stereo audio output.
+# "Vardello", has a stereo audio input and a stereo audio output, and reports the version the
+# build declares (project VERSION in CMakeLists.txt).
 # Usage: lv2_bundle.sh <folder holding Vardello.lv2>
 set -euo pipefail
 export LV2_PATH="$1"
@@ -30,3 +31,16 @@ ports="$(echo "$info" | awk '
 expected="$(printf 'in left\nin right\nout left\nout right')"
 [ "$(echo "$ports" | sort)" = "$expected" ] || fail "audio ports are not stereo in and stereo out: $ports"
 echo "listed as $uri: stereo in, stereo out"
+
+# The version as lilv reads it (its Turtle dump of the plug-in): the release's revision and the
+# minor and micro numbers, against the build's declaration.
+declared="$(sed -n 's/^project(Vardello VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")"
+[ -n "$declared" ] || fail "no project VERSION in CMakeLists.txt"
+dump="$(mktemp)"
+trap 'rm -f "$dump"' EXIT
+lv2info -p "$dump" "$uri" > /dev/null
+grep -Fq "doap:revision \"$declared\"" "$dump" || fail "the bundle's revision is not $declared: $(grep -F 'doap:revision' "$dump")"
+IFS=. read -r _ minor micro <<< "$declared"
+grep -Eq "lv2:minorVersion $minor ;" "$dump" && grep -Eq "lv2:microVersion $micro ;" "$dump" \
+    || fail "the bundle's minor and micro versions are not those of $declared"
+echo "reports version $declared"
