@@ -239,7 +239,7 @@ void CrtScreen::mouseDrag (const juce::MouseEvent& e)
         }
     }
     else if (vd::drag::dragMayStart (pressed, dragStarted, ! shaped.empty(), processor.transcribing,
-                                     pressTravel))
+                                     e.getDistanceFromDragStart()))
         startMidiDrag();
 }
 
