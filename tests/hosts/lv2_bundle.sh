@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle through a real LV2 host library (lilv): it is listed, named
-# "Vardello", has a stereo audio input and a stereo audio output, its choice and switch parameters
-# offer scale points whose values are their entries' indices, and a host that sets a parameter to
-# a scale point's value saves that entry in the plug-in's state.
+# "Vardello", has a stereo audio input and a stereo audio output, reports the version the build
+# declares (project VERSION in CMakeLists.txt), its choice and switch parameters offer scale points
+# whose values are their entries' indices, and a host that sets a parameter to a scale point's value
+# saves that entry in the plug-in's state.
 # Usage: lv2_bundle.sh <folder holding Vardello.lv2> <lv2_host program>
 set -euo pipefail
 export LV2_PATH="$1"
@@ -35,6 +36,21 @@ expected="$(printf 'in left\nin right\nout left\nout right')"
 [ "$(echo "$ports" | sort)" = "$expected" ] || fail "audio ports are not stereo in and stereo out: $ports"
 echo "listed as $uri: stereo in, stereo out"
 
+sandbox="$(mktemp -d)"
+trap 'rm -rf "$sandbox"' EXIT
+
+# The version as lilv reads it (its Turtle dump of the plug-in): the release's revision and the
+# minor and micro numbers, against the build's declaration.
+declared="$(sed -n 's/^project(Vardello VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")"
+[ -n "$declared" ] || fail "no project VERSION in CMakeLists.txt"
+dump="$sandbox/plugin.ttl"
+lv2info -p "$dump" "$uri" > /dev/null
+grep -Fq "doap:revision \"$declared\"" "$dump" || fail "the bundle's revision is not $declared: $(grep -F 'doap:revision' "$dump")"
+IFS=. read -r _ minor micro <<< "$declared"
+grep -Eq "lv2:minorVersion $minor ;" "$dump" && grep -Eq "lv2:microVersion $micro ;" "$dump" \
+    || fail "the bundle's minor and micro versions are not those of $declared"
+echo "reports version $declared"
+
 # Scale points as a host reads them to build a menu: entry k carries the value k.
 points="$("$host" "$uri" points)"
 [ -n "$points" ] || fail "no parameter has scale points"
@@ -48,8 +64,6 @@ done
 echo "scale points: $(echo "$points" | wc -l) menus, each point's value its index"
 
 # A host picks a menu entry and saves the project: the state holds that entry.
-sandbox="$(mktemp -d)"
-trap 'rm -rf "$sandbox"' EXIT
 saved() {
     HOME="$sandbox" VD_SUPPORT_DIR="$sandbox/support" VD_UPDATE_URL="file:///nonexistent/versions.json" \
         "$host" "$uri" set "$1" "$2" | /usr/bin/python3 "$here/juce_state.py"
