@@ -29,6 +29,20 @@ endif()
 # this definition never clashes with it.
 if(TARGET Vardello_LV2)
     target_compile_definitions(Vardello_LV2 PRIVATE JucePlugin_LV2URI="https://zamp.audio/plugins/vardello")
+
+    # JUCE 7's manifest helper writes the scale points of choice and switch parameters as
+    # normalised values, while their ranges and the values hosts send are plain: a host's menu
+    # would set the wrong entry. Post-build steps run in the order they were added, so this one
+    # follows the helper's; it leaves a file with plain values (JUCE 8's) as it is.
+    find_package(Python3 COMPONENTS Interpreter)
+    if(Python3_Interpreter_FOUND)
+        add_custom_command(TARGET Vardello_LV2 POST_BUILD
+            COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/lv2_scale_points.py"
+                    "$<TARGET_FILE_DIR:Vardello_LV2>/dsp.ttl"
+            VERBATIM)
+    else()
+        message(WARNING "No Python 3: the LV2 bundle's scale points keep the values the framework writes")
+    endif()
 endif()
 
 # Product sources: one folder per subsystem. New files are picked up on the next configure.

@@ -40,9 +40,16 @@ if(UNIX AND NOT APPLE)
     add_test(NAME host_standalone_window
         COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/standalone_window.sh"
                 "$<TARGET_FILE:Vardello_Standalone>")
+    # A small LV2 host of our own on lilv: reads the parameters' menus, sets one, saves the state.
+    pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+    add_executable(vardello_lv2_host "${CMAKE_SOURCE_DIR}/tests/hosts/lv2_host.c")
+    set_target_properties(vardello_lv2_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
+    target_compile_definitions(vardello_lv2_host PRIVATE _POSIX_C_SOURCE=200809L)
+    target_compile_options(vardello_lv2_host PRIVATE -Wall -Wextra)
+    target_link_libraries(vardello_lv2_host PRIVATE PkgConfig::LILV)
     add_test(NAME host_lv2_bundle
         COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/lv2_bundle.sh"
-                "${CMAKE_BINARY_DIR}/Vardello_artefacts/$<CONFIG>/LV2")
+                "${CMAKE_BINARY_DIR}/Vardello_artefacts/$<CONFIG>/LV2" "$<TARGET_FILE:vardello_lv2_host>")
     set_tests_properties(host_standalone_window host_lv2_bundle PROPERTIES TIMEOUT 120)
 endif()
 

@@ -224,17 +224,30 @@ bool EngineJob::hasModels()
     if (isPresentFile (supportDir().getChildFile ("models/medium/model.safetensors")))
         return true;
 
-    return cachedWeights (huggingFaceRoot (environmentValue ("HF_HOME"), homeDir()), "medium");
+    return cachedWeights (hubCache(), "medium");
 }
 
-juce::File EngineJob::huggingFaceRoot (const juce::String& hfHome, const juce::File& home)
+juce::File EngineJob::hubCacheFor (const HubVariables& v, const juce::File& home)
 {
-    return hfHome.isNotEmpty() ? juce::File (hfHome) : home.getChildFile (".cache/huggingface");
+    if (v.hubCache.isNotEmpty())
+        return juce::File (v.hubCache);
+    if (v.hfHome.isNotEmpty())
+        return juce::File (v.hfHome).getChildFile ("hub");
+    if (v.xdgCacheHome.isNotEmpty())
+        return juce::File (v.xdgCacheHome).getChildFile ("huggingface/hub");
+    return home.getChildFile (".cache/huggingface/hub");
 }
 
-bool EngineJob::cachedWeights (const juce::File& root, const juce::String& size)
+juce::File EngineJob::hubCache()
 {
-    auto snapshots = root.getChildFile ("hub/models--MuScriptor--muscriptor-" + size + "/snapshots");
+    return hubCacheFor ({ environmentValue ("HF_HUB_CACHE"), environmentValue ("HF_HOME"),
+                          environmentValue ("XDG_CACHE_HOME") },
+                        homeDir());
+}
+
+bool EngineJob::cachedWeights (const juce::File& hub, const juce::String& size)
+{
+    auto snapshots = hub.getChildFile ("models--MuScriptor--muscriptor-" + size + "/snapshots");
     for (const auto& entry : juce::RangedDirectoryIterator (snapshots, false, "*", juce::File::findDirectories))
         if (isPresentFile (entry.getFile().getChildFile ("model.safetensors")))
             return true;

@@ -50,11 +50,22 @@ public:
     static juce::File pythonExeIn (const juce::File& support);
     static juce::File engineScriptIn (const juce::File& support);
 
-    /** The model package's download cache: "HF_HOME" when set, else ~/.cache/huggingface. */
-    static juce::File huggingFaceRoot (const juce::String& hfHome, const juce::File& home);
-    /** True when a snapshot of the model of this size ("medium", "large") in the cache under root
-        holds its weights (links followed; a dangling one does not count). */
-    static bool cachedWeights (const juce::File& root, const juce::String& size);
+    /** The variables the model package's hub client reads for its cache; empty when unset. */
+    struct HubVariables
+    {
+        juce::String hubCache;     // "HF_HUB_CACHE"
+        juce::String hfHome;       // "HF_HOME"
+        juce::String xdgCacheHome; // "XDG_CACHE_HOME"
+    };
+    /** The hub client's cache (the folder of the "models--..." folders), by its rule: "HF_HUB_CACHE";
+        else "HF_HOME"/hub; else "XDG_CACHE_HOME"/huggingface/hub; else home/.cache/huggingface/hub.
+        An empty variable counts as unset. */
+    static juce::File hubCacheFor (const HubVariables& variables, const juce::File& home);
+    /** hubCacheFor with this process's environment and home folder, read on each call. */
+    static juce::File hubCache();
+    /** True when a snapshot of the model of this size ("medium", "large") in the hub cache holds
+        its weights (links followed; a dangling one does not count). */
+    static bool cachedWeights (const juce::File& hub, const juce::String& size);
 
 private:
     void run() override;

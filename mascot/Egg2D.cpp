@@ -95,15 +95,18 @@ void head (EggArt& art, const EggSt& pose)
 }
 
 /** A shaped hat: rows of half-widths from a first row around a centre column; outline on the first row
-    and the edges, the rest coloured by `fillOf (row index, column offset, half-width)`. */
-template <typename Fill>
-void hat (EggArt& art, const int* widths, int rows, int firstRow, int centre, std::uint32_t outline, Fill fillOf)
+    and the edges, the rest coloured by `fillOf (row index, column offset, half-width)`. Only the pixels
+    for which `keep (row index, column)` holds are drawn, edges included. */
+template <typename Fill, typename Keep>
+void hat (EggArt& art, const int* widths, int rows, int firstRow, int centre, std::uint32_t outline, Fill fillOf, Keep keep)
 {
     for (int k = 0; k < rows; ++k)
     {
         const int hw = widths[k];
         for (int d = -hw; d <= hw; ++d)
         {
+            if (! keep (k, centre + d))
+                continue;
             const auto colour = (k == 0 || std::abs (d) == hw) ? outline : fillOf (k, d, hw);
             if (colour != 0)
                 art.set (centre + d, firstRow + k, colour);
@@ -113,13 +116,13 @@ void hat (EggArt& art, const int* widths, int rows, int firstRow, int centre, st
 
 void shellCap (EggArt& art, int lift)
 {
+    // The last row is a zigzag edge: two columns drawn, two left out.
+    const auto zigzag = [] (int k, int column) { return k != 5 || (column + 40) % 4 >= 2; };
     hat (art, capTable, 6, 2 - lift, 2, shellOutline, [] (int k, int d, int hw) -> std::uint32_t {
-        if (k == 5 && (d + 2 + 40) % 4 < 2)
-            return 0;
         if ((k == 2 && (d == 4 || d == 5)) || (k == 3 && (d == -3 || d == -2)))
             return speckle;
         return d > hw - 3 ? shellShade : shell;
-    });
+    }, zigzag);
 }
 
 void eye (EggArt& art, int centre, int side, const EggSt& pose, double t)
@@ -185,15 +188,16 @@ void mouth (EggArt& art, const EggSt& pose)
     }
 }
 
-/** A pair of lens shapes 8 wide on rows 17 to 21 at c - 7 and c + 7, with the 7-pixel bridge on row 19.
-    `lens (dx, dy)` gives the colour at a lens pixel (dx 0..7 from its left, dy 0..4 from row 17), 0 none. */
+/** A pair of lens shapes 8 wide on rows 17 to 21 at c - 7 and c + 7 (columns -11..-4 and their mirror
+    4..11), with the 7-pixel bridge on row 19 between them. `lens (side, dx, dy)` gives the colour at a
+    lens pixel (dx 0..7 from its left, dy 0..4 from row 17), 0 none. */
 template <typename Lens>
 void eyewear (EggArt& art, std::uint32_t bridge, Lens lens)
 {
     art.span (-3, 3, 19, bridge);
     for (int side : { -1, 1 })
     {
-        const int left = 7 * side - 4;
+        const int left = side < 0 ? -11 : 4;
         for (int dy = 0; dy < 5; ++dy)
             for (int dx = 0; dx < 8; ++dx)
                 if (auto c = lens (side, dx, dy))
@@ -215,6 +219,7 @@ void sunglassesPair (EggArt& art)
 void outfit (EggArt& art, const EggSt& pose, int look)
 {
     const int lift = pose.big ? 2 : 0;
+    const auto whole = [] (int, int) { return true; };
     switch (look)
     {
         case shades: sunglassesPair (art); break;
@@ -234,12 +239,12 @@ void outfit (EggArt& art, const EggSt& pose, int look)
             });
             break;
         }
-        case cyber:
+        case cyber:  // a band 15 long over both eyes: a frame round a light strip
             for (int row = 17; row <= 21; ++row)
-                art.span (-11, 11, row, 0xff0a6a8au);
+                art.span (-7, 7, row, 0xff0a6a8au);
             for (int row = 18; row <= 20; ++row)
-                for (int col = -7; col <= 7; ++col)
-                    art.set (col, row, (col + 7) % 9 == 0 ? 0xffffffffu : 0xff3ae8ffu);
+                for (int col = -6; col <= 6; ++col)
+                    art.set (col, row, (col + 6) % 9 == 0 ? 0xffffffffu : 0xff3ae8ffu);
             break;
         case glasses3d:
             eyewear (art, 0xfff4f0e8u, [] (int side, int dx, int dy) -> std::uint32_t {
@@ -270,7 +275,7 @@ void outfit (EggArt& art, const EggSt& pose, int look)
             sunglassesPair (art);
             hat (art, skaterTable, 6, 3 - lift, 0, 0xff0a1c5au, [] (int, int d, int hw) -> std::uint32_t {
                 return d > hw - 4 ? 0xff1d47b0u : 0xff3a7bffu;
-            });
+            }, whole);
             art.set (0, 4 - lift, 0xffffffffu);
             art.set (0, 5 - lift, 0xffffffffu);
             art.span (10, 24, 8 - lift, 0xff1d47b0u);
@@ -281,7 +286,7 @@ void outfit (EggArt& art, const EggSt& pose, int look)
                 if (k >= 6)
                     return (d + 40) % 2 == 0 ? 0xffff3a6au : 0xffd8204au;
                 return d > hw - 4 ? 0xffd8204au : 0xffff6a8au;
-            });
+            }, whole);
             for (int row = -1; row <= 2; ++row)
                 for (int col = -2; col <= 1; ++col)
                     art.set (col, row - lift, (row == -1 || col == -2) ? 0xffffa0e0u : 0xffff4fb8u);

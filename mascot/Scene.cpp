@@ -15,13 +15,13 @@ using namespace vd::palette;
 namespace
 {
 constexpr float panelX = 7, panelY = 23, panelW = 306, panelH = 130;
+} // namespace
 
-bool snapIcon()
+bool CrtScreen::snapIconWanted()
 {
     static const bool snap = juce::SystemStats::getEnvironmentVariable ("VD_SNAP_ICON", {}).isNotEmpty();
     return snap;
 }
-} // namespace
 
 juce::Point<int> CrtScreen::drawScene (float, float, float, float, const Phase& phase, double t)
 {
@@ -57,7 +57,7 @@ juce::Point<int> CrtScreen::drawScene (float, float, float, float, const Phase& 
     in.sampleLoaded = processor.sampleLength > 0;
     in.hasRawNotes = ! processor.notes.empty();
     in.sampleName = juce::File (processor.samplePath).getFileNameWithoutExtension();
-    in.snapIcon = snapIcon();
+    in.snapIcon = snapIcon;
     in.mouseInside = mouseInside;
     in.mouseX = mousePos.x;
     in.force = force;

@@ -1,4 +1,6 @@
 #include "setup/EngineCatalog.h"
+
+#include "core/Version.h"
 #include "setup/MakerService.h"
 #include "setup/Platform.h"
 
@@ -30,7 +32,7 @@ juce::String EngineCatalog::unpublished (const juce::String& uvTarget, bool uvNe
 EngineCatalog EngineCatalog::builtIn()
 {
     EngineCatalog c;
-    c.productVersion = "1.2.2";
+    c.productVersion = kVersion;
     c.uvReleaseAddress = "https://github.com/astral-sh/uv/releases/download/0.13.7/";
 
     // The digests (and the Linux sizes) must be those of the published 0.13.7 archives; they are

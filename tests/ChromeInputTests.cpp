@@ -20,7 +20,22 @@ struct LargeInCache
     bool made =
         folder.child ("hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors").create().wasOk();
     vdtest::ScopedEnv env { "HF_HOME", folder.path().getFullPathName().toRawUTF8() };
+    vdtest::ScopedEnv hubCache { "HF_HUB_CACHE", std::nullopt };
 };
+
+/** A loaded sample with one transcribed note, shown. */
+void giveResult (vdtest::ChromeScreen& s)
+{
+    s.loadSample();
+    vd::Note n;
+    n.pitch = 60;
+    n.start = 0.5;
+    n.end = 1.0;
+    n.inst = "acoustic_piano";
+    s.p.notes = { n };
+    s.p.version++;
+    s.screen.renderNow();
+}
 } // namespace
 
 TEST (ChromeInput, ModelButtonsChangeTheModelInOneGesture)
@@ -243,21 +258,57 @@ TEST (ChromeInput, DragButtonSavesOrExplainsOnAClickOnly)
     EXPECT_TRUE (s.screen.toastError);
 
     s.screen.toastText = {};
-    s.loadSample();
-    vd::Note n;
-    n.pitch = 60;
-    n.start = 0.5;
-    n.end = 1.0;
-    n.inst = "acoustic_piano";
-    s.p.notes = { n };
-    s.p.version++;
-    s.screen.renderNow();
+    giveResult (s);
     s.click (290, 170);
     EXPECT_EQ (saves, 1);
     s.press (290, 170);
     s.release (300, 190, true);  // dragged away: no save
     EXPECT_EQ (saves, 1);
     EXPECT_EQ (s.screen.toastText, "");
+}
+
+// Click or drag is told by how far the pointer went (more than 5 component pixels is a drag),
+// never by the framework's "dragged" flag, which a press held 300 ms or more also raises. Positions
+// are logical units, two component pixels each; DRAG sits at (290, 170).
+TEST (ChromeInput, ADragPressIsAClickUnlessThePointerWentFarther)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> dragsTo; // x of the drag events on the way, y stays
+        float releaseX;
+        bool transcribing;
+        bool saves;
+    };
+    const Case cases[] = {
+        { "held still (the framework calls it dragged)", { 290, 290 }, 290, false, true },
+        { "wandered 4 pixels", { 291, 292 }, 292, false, true },
+        { "wandered 5 pixels", { 292.5f }, 292.5f, false, true },
+        { "released 6 pixels away", {}, 293, false, false },
+        { "went 10 pixels away and came back, no drag possible", { 295, 290 }, 290, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        vdtest::ChromeScreen s;
+        int saves = 0;
+        s.screen.onSave = [&] { ++saves; };
+        giveResult (s);
+        s.p.transcribing = c.transcribing;
+
+        s.press (290, 170);
+        for (float x : c.dragsTo)
+            s.drag (x, 170);
+        s.release (c.releaseX, 170, true);
+        EXPECT_FALSE (s.screen.dragStarted) << c.what;
+        EXPECT_EQ (saves, c.saves ? 1 : 0) << c.what;
+    }
+
+    // Without a result a held press still explains itself.
+    vdtest::ChromeScreen s;
+    s.press (290, 170);
+    s.drag (290, 170);
+    s.release (290.5f, 170, true);
+    EXPECT_EQ (s.screen.toastText, "NOTHING TO DRAG YET");
 }
 
 TEST (ChromeInput, HoverFollowsTheMouse)

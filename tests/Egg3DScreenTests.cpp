@@ -160,3 +160,79 @@ TEST (Egg3DScreen, NoHandOverWhileTheEggIsDrawnIn2D)
     EXPECT_FALSE (screen.egg3d.attached());
     EXPECT_EQ (screen.frame3dW, 0);
 }
+
+namespace
+{
+/** What the window shows where something was drawn over the 3D egg after it: the painted pixel
+    must be the finished frame's (the help box, the message box), not the egg's image. Paints a
+    snapshot with the CRT off (the finished frame is then the canvas itself) at one device pixel per
+    component pixel. Returns how many egg pixels were covered; counts the covered ones the egg
+    still shows through. */
+int coveredEggPixels (CrtScreen& screen, int& eggShowsThrough)
+{
+    eggShowsThrough = 0;
+    const auto shot = screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (screen.frame3dW, screen.place3dW);
+    EXPECT_EQ (screen.frame3dH, screen.place3dH);
+    if (screen.frame3dW != screen.place3dW || screen.frame3dH != screen.place3dH)
+        return 0;
+    int covered = 0;
+    for (int y = 0; y < screen.place3dH; ++y)
+        for (int x = 0; x < screen.place3dW; ++x)
+        {
+            const int cx = screen.place3dX + x, cy = screen.place3dY + y;
+            const auto* egg = screen.frame3d.data() + ((size_t) (screen.frame3dH - 1 - y) * (size_t) screen.frame3dW + (size_t) x) * 4;
+            const auto canvasNow = screen.canvas.image.getPixelAt (cx, cy).getARGB();
+            if (egg[3] < 128 || canvasNow == screen.maskColours[(size_t) (y * screen.place3dW + x)])
+                continue;
+            ++covered;
+            if (shot.getPixelAt (cx, cy).getARGB() != screen.frameImage.getPixelAt (cx, cy).getARGB())
+                ++eggShowsThrough;
+        }
+    return covered;
+}
+} // namespace
+
+TEST (Egg3DScreen, TheHelpBoxAndTheMessageBoxStayInFrontOfTheEgg)
+{
+    if (! vdtest::haveDisplay())
+        GTEST_SKIP() << "needs a display with OpenGL";
+    vdtest::ScopedEnv res ("VD_EGG_RES", std::nullopt);
+    ShownScreen s;
+    auto& screen = s.screen;
+    screen.setUiInt ("crt", 2);
+
+    // The settings page's rows sit right of the egg; a row's help box opens to their left, over it.
+    screen.setUiInt ("help", 1);
+    screen.settingsOpen = true;
+    const bool shown = vdtest::pumpUntil (
+        [&] {
+            screen.mouseInside = true;
+            screen.hovered = 206;
+            screen.hoverSince = juce::Time::getMillisecondCounterHiRes() / 1000.0 - 2.0;
+            screen.renderNow();
+            return (screen.drew3d && s.sizeSettled()) || screen.egg3d.hasFailed();
+        },
+        60000);
+    ASSERT_TRUE (shown && screen.drew3d) << "no 3D frame; failed " << screen.egg3d.hasFailed();
+    int through = 0;
+    EXPECT_GT (coveredEggPixels (screen, through), 1000) << "the help box should lie over the egg";
+    EXPECT_EQ (through, 0) << "help box";
+
+    // The message box over the egg: the egg drawn where the box comes, then what the render pass
+    // draws on top of everything.
+    screen.setUiInt ("help", 0);
+    screen.toast ("A MESSAGE OVER THE EGG", false, 60.0);
+    const bool drawn = s.drawUntilShown ([] {});
+    ASSERT_TRUE (drawn);
+    screen.canvas.beginFrame (3, false, 1.0f);
+    screen.canvas.fill (0, 0, 320, 200, backdrop);
+    screen.drew3d = false;
+    ASSERT_TRUE (screen.drawEgg3D (128, 48, {}, 0.5)); // logical (122, 38) to (184, 114); the box is at y 48 to 59
+    screen.drawOnTop (juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    screen.canvas.endFrame();
+    screen.composite (juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    ASSERT_TRUE (screen.drew3d);
+    EXPECT_GT (coveredEggPixels (screen, through), 500) << "the message box should lie over the egg";
+    EXPECT_EQ (through, 0) << "message box";
+}

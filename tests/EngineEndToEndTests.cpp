@@ -26,6 +26,7 @@ struct RealEngine
     vdtest::ScopedEnv noBytecode { "PYTHONDONTWRITEBYTECODE", "1" };
     vdtest::ScopedEnv supportDir { "VD_SUPPORT_DIR", support.getFullPathName().toStdString() };
     vdtest::ScopedEnv hfHome { "HF_HOME", dir.getChildFile ("hf").getFullPathName().toStdString() };
+    vdtest::ScopedEnv hubCache { "HF_HUB_CACHE", std::nullopt };
     vdtest::ScopedEnv tmp { "TMPDIR", std::nullopt };
     vdtest::ScopedEnv switches;
 

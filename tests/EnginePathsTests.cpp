@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "core/EngineJob.h"
 #include "tests/JucePrinters.h"
@@ -145,27 +147,6 @@ TEST (EnginePaths, HasModels)
          [] (const vdtest::TempDir& r)
          { makeFile (r.child ("hf/hub/models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors")); },
          "hf", false},
-        {"HF_HOME unset: the home folder's cache",
-         [] (const vdtest::TempDir& r)
-         {
-             makeFile (r.child (
-                 "home/.cache/huggingface/hub/models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
-         },
-         std::nullopt, true},
-        {"HF_HOME empty: the home folder's cache",
-         [] (const vdtest::TempDir& r)
-         {
-             makeFile (r.child (
-                 "home/.cache/huggingface/hub/models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
-         },
-         "", true},
-        {"HF_HOME set: the home folder's cache is not looked at",
-         [] (const vdtest::TempDir& r)
-         {
-             makeFile (r.child (
-                 "home/.cache/huggingface/hub/models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
-         },
-         "hf", false},
     };
     for (auto& c : cases)
     {
@@ -176,8 +157,75 @@ TEST (EnginePaths, HasModels)
         if (c.hfHome)
             hf = c.hfHome->empty() ? std::string() : root.child (c.hfHome->c_str()).getFullPathName().toStdString();
         ScopedEnv hfHome ("HF_HOME", hf);
+        ScopedEnv hubCache ("HF_HUB_CACHE", std::nullopt), xdg ("XDG_CACHE_HOME", std::nullopt);
         root.child ("home").createDirectory();
         c.setup (root);
         EXPECT_EQ (EngineJob::hasModels(), c.expected) << c.what;
     }
+}
+
+TEST (EnginePaths, HubCacheRule)
+{
+    const juce::File home ("/home/ann");
+    struct Case
+    {
+        const char* what;
+        EngineJob::HubVariables variables; // HF_HUB_CACHE, HF_HOME, XDG_CACHE_HOME
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"none set: the home folder", {}, "/home/ann/.cache/huggingface/hub"},
+        {"XDG_CACHE_HOME", {"", "", "/xdg"}, "/xdg/huggingface/hub"},
+        {"HF_HOME before XDG_CACHE_HOME", {"", "/hf", "/xdg"}, "/hf/hub"},
+        {"HF_HUB_CACHE before the others", {"/cache", "/hf", "/xdg"}, "/cache"},
+        {"HF_HUB_CACHE alone", {"/cache", "", ""}, "/cache"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (EngineJob::hubCacheFor (c.variables, home).getFullPathName(), juce::String (c.expected)) << c.what;
+}
+
+TEST (EnginePaths, ModelsAreFoundInTheHubCacheOfTheEnvironmentOnly)
+{
+    // Every place a hub cache can be, relative to the test's root folder.
+    const char* places[] = { "cache", "hf/hub", "xdg/huggingface/hub", "home/.cache/huggingface/hub" };
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> hubCache, hfHome, xdgCacheHome; // folders under the root; "" empty
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"none set", std::nullopt, std::nullopt, std::nullopt, "home/.cache/huggingface/hub"},
+        {"all empty count as unset", "", "", "", "home/.cache/huggingface/hub"},
+        {"XDG_CACHE_HOME", std::nullopt, std::nullopt, "xdg", "xdg/huggingface/hub"},
+        {"XDG_CACHE_HOME, the others empty", "", "", "xdg", "xdg/huggingface/hub"},
+        {"HF_HOME before XDG_CACHE_HOME", std::nullopt, "hf", "xdg", "hf/hub"},
+        {"HF_HOME, HF_HUB_CACHE empty", "", "hf", std::nullopt, "hf/hub"},
+        {"HF_HUB_CACHE before the others", "cache", "hf", "xdg", "cache"},
+    };
+    for (auto& c : cases)
+        for (auto* place : places)
+        {
+            vdtest::TempDir root { "vd_paths" };
+            const auto under = [&root] (const std::optional<std::string>& v) -> std::optional<std::string>
+            {
+                if (! v || v->empty())
+                    return v;
+                return root.child (v->c_str()).getFullPathName().toStdString();
+            };
+            ScopedEnv env;
+            env.set ("HOME", root.child ("home").getFullPathName());
+            env.set ("VD_SUPPORT_DIR", root.child ("support").getFullPathName());
+            for (auto [name, value] : { std::pair { "HF_HUB_CACHE", c.hubCache }, std::pair { "HF_HOME", c.hfHome },
+                                        std::pair { "XDG_CACHE_HOME", c.xdgCacheHome } })
+            {
+                auto v = under (value);
+                env.set (name, v ? std::optional<juce::String> (juce::String (*v)) : std::nullopt);
+            }
+            makeFile (root.child (place).getChildFile (
+                "models--MuScriptor--muscriptor-medium/snapshots/abc/model.safetensors"));
+            const bool expected = juce::String (place) == c.expected;
+            EXPECT_EQ (EngineJob::hasModels(), expected) << c.what << ", weights in " << place;
+            EXPECT_EQ (EngineJob::hubCache(), root.child (c.expected)) << c.what;
+        }
 }

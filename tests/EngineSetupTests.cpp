@@ -2,6 +2,7 @@
 
 #include "core/EngineJob.h"
 #include "setup/Platform.h"
+#include "tests/BuildVersion.h"
 #include "tests/TestHelpers.h"
 
 #include <unistd.h>
@@ -81,7 +82,7 @@ TEST_F (InstallerFixture, FullInstallationThenASecondRunSkipsWhatIsInstalled)
     auto archive = path (support.getChildFile ("_download").getChildFile (options.catalog.uvArchives[0].name));
     auto prepare = path (python) + " -u " + path (script) + " --prepare";
     juce::StringArray expected {
-        "=== Vardello 1.2.2 - engine setup in " + path (support),
+        "=== Vardello " + vdtest::declaredVersion() + " - engine setup in " + path (support),
         vd::platform::systemDescription() + ", " + vd::platform::cpuBrand(),
         "$ /usr/bin/tar -xzf " + archive + " -C " + path (support.getChildFile ("_download")),
         "exit code 0",

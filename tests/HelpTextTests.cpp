@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/BuildVersion.h"
 #include "ui/HelpText.h"
 
 namespace help = vd::help;
@@ -35,7 +36,6 @@ TEST (HelpText, NamesByHit)
         { 107, true, "VOICE" },        { 200, true, "COLORS" },        { 201, true, "PIXELS" },
         { 205, true, "ECO MODE" },     { 206, true, "QUANTIZE" },      { 208, true, "MIN LENGTH" },
         { 212, true, "TEMPO" },        { 213, true, "LOOK" },          { 214, true, "MIDI FILES" },
-        { 216, true, "VERSION 1.2.2" },
         // No name: empty space, the settings panel, ids nobody registers.
         { 0, false, "" },              { 15, false, "" },              { 16, true, "" },
         { 19, false, "" },             { 99, false, "" },              { 108, false, "" },
@@ -43,6 +43,8 @@ TEST (HelpText, NamesByHit)
     };
     for (const auto& c : cases)
         EXPECT_EQ (help::name (c.hit, c.settingsOpen), juce::String (c.name)) << c.hit;
+    // The VERSION row's box names the version the build declares.
+    EXPECT_EQ (help::name (216, true), "VERSION " + vdtest::declaredVersion());
 }
 
 TEST (HelpText, DescriptionsByHit)

@@ -21,6 +21,9 @@ struct ScreenSandbox
     {
         env.set ("HOME", home.getFullPathName());
         env.set ("VD_SUPPORT_DIR", support.getFullPathName());
+        // The model cache in the sandbox's home folder, whatever this machine's settings.
+        for (auto* name : { "HF_HUB_CACHE", "HF_HOME", "XDG_CACHE_HOME" })
+            env.unset (name);
         env.unset ("VD_ECO");
         env.unset ("VD_CRT_FORCE");
         env.unset ("VD_COLORS");

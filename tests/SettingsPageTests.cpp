@@ -213,18 +213,32 @@ TEST (SettingsPage, EcoModeFileReadOnceAndEnvironmentNeverCached)
 TEST (SettingsPage, LargeModelInTheHuggingFaceCache)
 {
     vdtest::TempDir folder ("vd_hf");
-    auto root = folder.path();
-    EXPECT_EQ (EngineJob::huggingFaceRoot ({}, juce::File ("/home/ann")).getFullPathName(), "/home/ann/.cache/huggingface");
-    EXPECT_EQ (EngineJob::huggingFaceRoot ("/data/hf", juce::File ("/home/ann")).getFullPathName(), "/data/hf");
-
-    EXPECT_FALSE (EngineJob::cachedWeights (root, "large"));
-    auto snapshots = root.getChildFile ("hub/models--MuScriptor--muscriptor-large/snapshots");
+    auto hub = folder.path();
+    EXPECT_FALSE (EngineJob::cachedWeights (hub, "large"));
+    auto snapshots = hub.getChildFile ("models--MuScriptor--muscriptor-large/snapshots");
     snapshots.getChildFile ("abc123").createDirectory();
-    EXPECT_FALSE (EngineJob::cachedWeights (root, "large"));
+    EXPECT_FALSE (EngineJob::cachedWeights (hub, "large"));
     snapshots.getChildFile ("model.safetensors").replaceWithText ("not inside a snapshot");
-    EXPECT_FALSE (EngineJob::cachedWeights (root, "large"));
+    EXPECT_FALSE (EngineJob::cachedWeights (hub, "large"));
     snapshots.getChildFile ("abc123/model.safetensors").replaceWithText ("w");
-    EXPECT_TRUE (EngineJob::cachedWeights (root, "large"));
+    EXPECT_TRUE (EngineJob::cachedWeights (hub, "large"));
+}
+
+TEST (SettingsPage, LargeCheckFollowsTheHubCacheOfTheEnvironment)
+{
+    vdtest::ScreenSandbox sandbox;
+    VardelloProcessor p;
+    CrtScreen screen (p);
+    const auto weights = "models--MuScriptor--muscriptor-large/snapshots/abc/model.safetensors";
+    sandbox.folder.child ("xdg/huggingface/hub").getChildFile (weights).create();
+    EXPECT_FALSE (screen.largeInstalled());
+
+    vdtest::ScopedEnv env ("XDG_CACHE_HOME", sandbox.folder.child ("xdg").getFullPathName());
+    EXPECT_TRUE (screen.largeInstalled());
+    env.set ("HF_HOME", "");
+    EXPECT_TRUE (screen.largeInstalled()) << "an empty HF_HOME counts as unset";
+    env.set ("HF_HUB_CACHE", sandbox.folder.child ("elsewhere").getFullPathName());
+    EXPECT_FALSE (screen.largeInstalled());
 }
 
 TEST (SettingsPage, DrawsEveryRowWithItsHit)

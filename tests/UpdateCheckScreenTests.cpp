@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "tests/BuildVersion.h"
 #include "tests/ScopedEnv.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
@@ -80,7 +81,7 @@ TEST (UpdateCheckScreen, StoredCheckFromToday)
     for (const auto& h : screen.hits)
         versionRow = versionRow || h.type == 216;
     EXPECT_TRUE (versionRow);
-    EXPECT_EQ (screen.helpName (216), "VERSION 1.2.2");
+    EXPECT_EQ (screen.helpName (216), "VERSION " + vdtest::declaredVersion());
 }
 
 TEST (UpdateCheckScreen, StoredVersionNotNewerShowsNothing)

@@ -78,6 +78,7 @@ void CrtScreen::mouseDown (const juce::MouseEvent& e)
     mousePos = pressPos = q;
     hoverSince = nowSeconds();
     dragStarted = false;
+    pressTravel = 0;
 
     const int index = vd::chrome::hitIndexAt (hits, q.x, q.y);
     if (index < 0)
@@ -224,6 +225,7 @@ void CrtScreen::mouseDrag (const juce::MouseEvent& e)
 {
     const auto q = logicalPosition (e.position);
     mousePos = q;
+    pressTravel = juce::jmax (pressTravel, e.getDistanceFromDragStart());
     if (dragParam != nullptr && (dragControl.kind == 1 || dragControl.kind == 2))
         applyKnob (q);
     else if (dragParam != nullptr && dragControl.kind == 3)
@@ -244,7 +246,9 @@ void CrtScreen::mouseDrag (const juce::MouseEvent& e)
 void CrtScreen::mouseUp (const juce::MouseEvent& e)
 {
     endPressGesture();
-    if (pressed == 8 && ! dragStarted && ! e.mouseWasDraggedSinceMouseDown())
+    // Not the framework's "dragged" flag: it also turns true for a press merely held a while.
+    pressTravel = juce::jmax (pressTravel, e.getDistanceFromDragStart());
+    if (vd::drag::isDragClick (pressed, dragStarted, pressTravel))
     {
         if (shaped.empty())
             toast ("NOTHING TO DRAG YET", true, 1.4);

@@ -9,7 +9,5 @@ bool CrtScreen::largeInstalled() const
 {
     if (vd::LargeDownload::installed())
         return true;
-    auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return EngineJob::cachedWeights (
-        EngineJob::huggingFaceRoot (juce::SystemStats::getEnvironmentVariable ("HF_HOME", {}), home), "large");
+    return EngineJob::cachedWeights (EngineJob::hubCache(), "large");
 }

@@ -45,10 +45,7 @@ void CrtScreen::renderNow()
                                       { processor.sampleLength >= 1, processor.detectingTempo });
     drew3d = false;
     drawFrame (now, phase);
-    keepDrawnOverEgg();
-    drawHelp (now);
-    if (toastUntil > now)
-        drawToast();
+    drawOnTop (now);
 
     canvas.endFrame();
     composite (now);
@@ -169,6 +166,15 @@ void CrtScreen::updateEggAttachment()
         egg3d.attach (*this);
     else if (! wanted && egg3d.attached())
         egg3d.detach();
+}
+
+void CrtScreen::drawOnTop (double now)
+{
+    drawHelp (now);
+    if (toastUntil > now)
+        drawToast();
+    // Last, so the help box and the message box count as drawn over the egg like the chrome does.
+    keepDrawnOverEgg();
 }
 
 void CrtScreen::keepDrawnOverEgg()

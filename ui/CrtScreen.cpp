@@ -1,6 +1,7 @@
 #include "ui/CrtScreen.h"
 
 #include "core/PluginProcessor.h"
+#include "core/Version.h"
 #include "ui/CrtFrameRate.h"
 #include "ui/CrtUiSettings.h"
 
@@ -16,7 +17,7 @@ CrtScreen::CrtScreen (VardelloProcessor& p) : processor (p)
     force = juce::SystemStats::getEnvironmentVariable ("VD_CRT_FORCE", {});
     prefs->migrateColours (processor.apvts.state);
     vd::UpdateCheck::PropertiesRecord record (prefs->settings());
-    updateCheck->begin (record, "1.2.2");
+    updateCheck->begin (record, vd::kVersion);
     vd::crt::resumeLargeDownload (*largeDownload);
     renderNow();
     startTimer (vd::crt::frameIntervalMs (fps));

@@ -98,6 +98,10 @@ public:
     void drawFrame (double t, const Phase& phase);
     /** Draws the help box of the frame, or nothing. */
     void drawHelp (double now);
+    /** The help box and the message box, then the 3D egg's mask without whatever now covers it. */
+    void drawOnTop (double now);
+    /** The CRT composite of the drawn canvas into frameImage (and the 3D egg's image). */
+    void composite (double now);
     // --- help mode (CrtHelpBox.cpp): the box's title, description and hint for a hit id.
     juce::String helpName (int hit) const;
     juce::String tipFor (int hit) const;
@@ -179,6 +183,8 @@ public:
     bool mouseInside = false;
     bool fileOver = false;
     bool dragStarted = false;
+    // Farthest the pointer got from the press, in whole component pixels: tells a click from a drag.
+    int pressTravel = 0;
     bool settingsOpen = false;
     int selectedRow = -1;
     float rowDragX = 0.0f, rowDragValue = 0.0f;
@@ -204,6 +210,10 @@ public:
     bool toastError = false;
     juce::String iconName;
     double iconSince = 0.0;
+    /** The idle sample icon is drawn as if shown for 5 s: "VD_SNAP_ICON" not empty, read once per
+        process (a test sets it on its own screen, whatever the process read). */
+    static bool snapIconWanted();
+    bool snapIcon = snapIconWanted();
     double renderTime = 0.0;
     double lastActivity = 0.0;
     double hoverSince = 0.0;
@@ -254,7 +264,6 @@ private:
 
     // CRT composite (CrtPaint.cpp).
     int crtLevel() const;
-    void composite (double now);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
 };

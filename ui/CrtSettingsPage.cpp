@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/PluginProcessor.h"
+#include "core/Version.h"
 #include "ui/Palette.h"
 #include "ui/SettingsRows.h"
 
@@ -14,8 +15,6 @@ namespace rows = vd::settings;
 
 namespace
 {
-const juce::String kVersionName = "VERSION 1.2.2";
-
 /** Sets a parameter's normalised value as one change gesture, so the host records it. */
 void setAsGesture (juce::RangedAudioParameter& p, float normalised)
 {
@@ -86,7 +85,7 @@ void CrtScreen::drawSettings (float x, float y, float w, float h)
     }
 
     canvas.fill (182, 38.5f + 15.0f * rows::rowPitch - tl / 2, 124, tl, P[15]);
-    drawRow (rows::versionRow, 38.5f + 16.0f * rows::rowPitch + 4.0f, kVersionName, rows::versionText (newer),
+    drawRow (rows::versionRow, 38.5f + 16.0f * rows::rowPitch + 4.0f, vd::kVersionTitle, rows::versionText (newer),
              newer.isNotEmpty(), newer.isNotEmpty() ? P[14] : P[15]);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "core/Version.h"
 #include "setup/MakerService.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ namespace vd::help
 /** The maker's web site named in the VERSION row's description. */
 inline constexpr const char* kMakerSite = vd::maker::site;
 /** The title of the VERSION row's box: the running version. */
-inline constexpr const char* kVersionTitle = "VERSION 1.2.2";
+inline constexpr const char* kVersionTitle = vd::kVersionTitle;
 
 /** The lines of a description and of a hint may be at most this wide (logical units). */
 inline constexpr float kWrapWidth = 96.0f;

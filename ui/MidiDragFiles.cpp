@@ -53,8 +53,15 @@ juce::StringArray writeDragFiles (const VardelloProcessor& p, const juce::File& 
     return mode == 2 ? writePerInstrument (p, folder, base) : writeOneFile (p, folder, base);
 }
 
+bool movedLikeADrag (int pixelsFromPress) { return pixelsFromPress > 5; }
+
 bool dragMayStart (int pressed, bool dragStarted, bool hasNotes, bool transcribing, int pixelsFromPress)
 {
-    return (pressed == 8 || pressed == 12) && ! dragStarted && hasNotes && ! transcribing && pixelsFromPress > 5;
+    return (pressed == 8 || pressed == 12) && ! dragStarted && hasNotes && ! transcribing && movedLikeADrag (pixelsFromPress);
+}
+
+bool isDragClick (int pressed, bool dragStarted, int farthestPixelsFromPress)
+{
+    return pressed == 8 && ! dragStarted && ! movedLikeADrag (farthestPixelsFromPress);
 }
 } // namespace vd::drag

@@ -11,17 +11,19 @@ Modes:
   (no arguments)                transcription jobs as JSON lines on standard input
 """
 
+import bisect
 import fcntl
 import json
-import math
 import os
 import sys
 import tempfile
 import traceback
+import types
 
 PAD = 0.1          # silence put before the head pass, seconds
 HEAD = 4.5         # head-pass notes starting before lead + HEAD may be added to the body pass
 CHUNK = 5.0        # the model reads audio in chunks of this many seconds
+MODEL_RATE = 16000  # at this sample rate
 TAIL = 1.0         # seconds of the loop's end put before its start for the first-chord recovery
 LOOP_THRESHOLD = 0.7
 MATCH_WINDOW = 0.1
@@ -45,7 +47,7 @@ PITCHES_OF_SELFTEST = (60, 64, 67, 72)
 # Filled in by main() once standard output is isolated: importing them may already print.
 np = None
 sf = None
-mus = None
+mus = None  # the names the script uses from the model package (import_package)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -233,8 +235,8 @@ def run_tempo_only(channel, argv):
         from muscriptor.utils.beats import detect_grid
         if audio is None:
             raise ValueError("no --audio given")
-        samples = load_audio(audio, target_sr=16000)
-        fields = grid_fields(detect_grid(samples, 16000))
+        samples = load_audio(audio, target_sr=MODEL_RATE)
+        fields = grid_fields(detect_grid(samples, MODEL_RATE))
     except Exception as exc:
         log("tempo detection failed:", exc)
         fields = NO_GRID
@@ -307,24 +309,46 @@ def merge_head_into_body(first, second, cut, head_end):
     return extra
 
 
+def has_double(starts, s):
+    """True when a start in the sorted list lies less than SAME_ONSET from s. The distance grows
+    (never shrinks) away from s on either side, so the nearest start on each side decides."""
+    at = bisect.bisect_left(starts, s)
+    return ((at < len(starts) and abs(starts[at] - s) < SAME_ONSET)
+            or (at > 0 and abs(starts[at - 1] - s) < SAME_ONSET))
+
+
 def repair(notes, length):
-    """Drops too-short doubles of real notes and lengthens the other too-short pitched notes."""
+    """Drops too-short doubles of real notes and lengthens the other too-short pitched notes.
+    notes is sorted; each note is looked up in sorted starts, so long lists stay quick."""
+    real = {}      # (pitch, instrument) -> sorted starts of the notes that last long enough
+    starts = {}    # instrument -> sorted starts of all its notes
+    for s, e, p, inst in notes:
+        starts.setdefault(inst, []).append(s)
+        if e - s >= SHORT_NOTE:
+            real.setdefault((p, inst), []).append(s)
     out = []
-    for i, (s, e, p, inst) in enumerate(notes):
+    for s, e, p, inst in notes:
         if inst == "drums" or e - s >= SHORT_NOTE:
             out.append((s, e, p, inst))
             continue
-        double = any(j != i and n[2] == p and n[3] == inst and abs(n[0] - s) < SAME_ONSET
-                     and n[1] - n[0] >= SHORT_NOTE for j, n in enumerate(notes))
-        if double:
+        if has_double(real.get((p, inst), ()), s):
             continue
-        later = [n[0] for n in notes[i + 1:] if n[3] == inst and n[0] > s + SAME_ONSET]
-        if later:
-            e = min(later)
+        # In a sorted list every note starting after s + SAME_ONSET comes after this one.
+        own = starts[inst]
+        after = bisect.bisect_right(own, s + SAME_ONSET)
+        if after < len(own):
+            e = own[after]
         elif length is not None:
             e = length
         out.append((s, e, p, inst))
     return out
+
+
+def model_chunks(frames, sr):
+    """The chunks the model reads from a piece: its length at the model's rate, rounded down, in
+    chunks of 5 s, the last one padded. Counted this way the last progress of a job reaches 1."""
+    samples = frames * MODEL_RATE // sr
+    return -(-samples // int(CHUNK * MODEL_RATE))
 
 
 class Job:
@@ -398,7 +422,7 @@ class Job:
         seg = int(CHUNK * sr) - pad
         head = np.concatenate([np.zeros((pad, data.shape[1]), dtype=np.float32), body[:seg]])
         only_head = len(body) <= seg
-        chunks = math.ceil(len(body) / (CHUNK * sr))
+        chunks = model_chunks(len(body), sr)
 
         head_path, body_path = piece_path("head"), piece_path("body")
         write_wav(head_path, head, sr, "PCM_16")
@@ -519,6 +543,29 @@ def package_version():
         return "?"
 
 
+# Where the package defines each name the script uses; a version that exports one at its top
+# level instead is accepted too.
+PACKAGE_NAMES = (("TranscriptionModel", "muscriptor"), ("NoteStartEvent", "muscriptor"),
+                 ("NoteEndEvent", "muscriptor"), ("ProgressEvent", "muscriptor.events"),
+                 ("ModelDownloadError", "muscriptor.utils.download"))
+
+
+def import_package():
+    """The names the script uses from the model package; raises when one is nowhere to be found."""
+    import importlib
+    top = importlib.import_module("muscriptor")
+    names = {}
+    for name, home in PACKAGE_NAMES:
+        try:
+            names[name] = getattr(importlib.import_module(home), name)
+        except (ImportError, AttributeError) as exc:
+            if not hasattr(top, name):
+                raise ImportError(name + " is neither in " + home + " nor in muscriptor (" + str(exc)
+                                  + ")") from exc
+            names[name] = getattr(top, name)
+    return types.SimpleNamespace(**names)
+
+
 def main(argv):
     channel = Channel()
     channel.claim_stdout()
@@ -526,15 +573,12 @@ def main(argv):
     try:
         import numpy
         import soundfile
-        import muscriptor
-        for name in ("TranscriptionModel", "NoteStartEvent", "NoteEndEvent", "ProgressEvent",
-                     "ModelDownloadError"):
-            getattr(muscriptor, name)
+        package = import_package()
     except Exception as exc:
         log("MuScriptor is not installed in this Python (" + sys.executable + "): " + str(exc))
         channel.send("error", msg="ENGINE BROKEN - RUN THE INSTALLER AGAIN")
         return 1
-    np, sf, mus = numpy, soundfile, muscriptor
+    np, sf, mus = numpy, soundfile, package
 
     if "--tempo" in argv:
         return run_tempo_only(channel, argv)

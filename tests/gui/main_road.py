@@ -5,7 +5,7 @@ Xvfb driven with xdotool. LOAD and a path typed into the chooser; TRANSCRIBE wit
 /usr/bin/python3 with the stand-in model package, MEDIUM weights and the real engine script)
 TRANSCRIBE twice (the second click cancels), TRANSCRIBE again until DONE, the roll; DRAG clicked
 without moving opens the save chooser, and the saved file, read with mido, holds the notes of the
-WAV. Screenshots are kept.
+WAV; DRAG held 600 ms is a click too (the save chooser, or the message that there is nothing yet). Screenshots are kept.
 
 Usage: main_road.py <stand-alone executable> <folder for the screenshots>
 """
@@ -130,6 +130,11 @@ def without_engine(env, shots, wav):
         type_into_chooser(env, "Load a sample", wav)
         sw.settle()
         app.w.grab("a2-loaded")
+        # DRAG held 600 ms without moving is still a click: with nothing transcribed it says so.
+        app.w.hold(294, 168, 0.6)
+        time.sleep(0.2)
+        assert red_toast(app.w, app.w.grab("a2-drag-held")) > 0.3, "a held click on DRAG did not answer"
+        time.sleep(1.6)  # that message box has gone before the next one is looked for
         app.w.click(143, 168)  # TRANSCRIBE
         dialog = wait_for("the engine dialog after TRANSCRIBE", lambda: find_window(env, "^Install the engine"), 10)
         # The message box lies under the dialog: close the dialog and look within the box's 2.5 s.
@@ -184,6 +189,11 @@ def main_road(env, shots, wav, out):
         wait_for("the saved file", lambda: os.path.exists(saved), 10)
         assert not os.path.exists(os.path.join(out, "song.txt"))
         w.grab("b5-saved")
+
+        # Held 600 ms and wandering 4 pixels (no drag begins within 5): a click all the same.
+        w.hold(294, 168, 0.6, wander=4)
+        type_into_chooser(env, "Save the MIDI file", os.path.join(out, "held.mid"))
+        wait_for("the file saved by a held click", lambda: os.path.exists(os.path.join(out, "held.mid")), 10)
     finally:
         app.close()
 
@@ -217,7 +227,7 @@ def main():
                 os.makedirs(os.path.join(base, name), exist_ok=True)
             common = dict(os.environ, DISPLAY=display, VD_ECO="1", VD_EGG="2d", VD_FONT="px", VD_ANIM_LOG="1",
                           TMPDIR=os.path.join(base, "tmp"), PYTHONDONTWRITEBYTECODE="1")
-            for key in ("VD_CRT_FORCE", "VD_PYTHON", "VD_ENGINE", "PYTHONPATH"):
+            for key in ("VD_CRT_FORCE", "VD_PYTHON", "VD_ENGINE", "PYTHONPATH", "HF_HUB_CACHE"):
                 common.pop(key, None)
             without_engine(dict(common, HOME=os.path.join(base, "home"), VD_SUPPORT_DIR=os.path.join(base, "empty"),
                                 HF_HOME=os.path.join(base, "hf")), shots, wav)

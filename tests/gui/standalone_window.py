@@ -85,6 +85,18 @@ class Window:
         time.sleep(0.2)
         run("xdotool", "click", "1", env=self.env)
 
+    def hold(self, x, y, seconds, wander=0):
+        """Presses at a logical point, keeps the button down for some seconds while the pointer
+        wanders `wander` screen pixels to the right and back, then releases it."""
+        self.move(x, y)
+        time.sleep(0.2)
+        run("xdotool", "mousedown", "1", env=self.env)
+        time.sleep(seconds / 2)
+        if wander:
+            run("xdotool", "mousemove_relative", "--", str(wander), "0", env=self.env)
+        time.sleep(seconds / 2)
+        run("xdotool", "mouseup", "1", env=self.env)
+
     def drag(self, x0, y0, x1, y1):
         self.move(x0, y0)
         time.sleep(0.2)

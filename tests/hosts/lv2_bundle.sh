@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle through a real LV2 host library (lilv): it is listed, named
-# "Vardello", and has a stereo audio input and a stereo audio output.
-# Usage: lv2_bundle.sh <folder holding Vardello.lv2>
+# "Vardello", has a stereo audio input and a stereo audio output, reports the version the build
+# declares (project VERSION in CMakeLists.txt), its choice and switch parameters offer scale points
+# whose values are their entries' indices, and a host that sets a parameter to a scale point's value
+# saves that entry in the plug-in's state.
+# Usage: lv2_bundle.sh <folder holding Vardello.lv2> <lv2_host program>
 set -euo pipefail
 export LV2_PATH="$1"
+host="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 uri="https://zamp.audio/plugins/vardello"
 
 if ! lv2ls | grep -Fxq "$uri"; then
@@ -30,3 +35,44 @@ ports="$(echo "$info" | awk '
 expected="$(printf 'in left\nin right\nout left\nout right')"
 [ "$(echo "$ports" | sort)" = "$expected" ] || fail "audio ports are not stereo in and stereo out: $ports"
 echo "listed as $uri: stereo in, stereo out"
+
+sandbox="$(mktemp -d)"
+trap 'rm -rf "$sandbox"' EXIT
+
+# The version as lilv reads it (its Turtle dump of the plug-in): the release's revision and the
+# minor and micro numbers, against the build's declaration.
+declared="$(sed -n 's/^project(Vardello VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")"
+[ -n "$declared" ] || fail "no project VERSION in CMakeLists.txt"
+dump="$sandbox/plugin.ttl"
+lv2info -p "$dump" "$uri" > /dev/null
+grep -Fq "doap:revision \"$declared\"" "$dump" || fail "the bundle's revision is not $declared: $(grep -F 'doap:revision' "$dump")"
+IFS=. read -r _ minor micro <<< "$declared"
+grep -Eq "lv2:minorVersion $minor ;" "$dump" && grep -Eq "lv2:microVersion $micro ;" "$dump" \
+    || fail "the bundle's minor and micro versions are not those of $declared"
+echo "reports version $declared"
+
+# Scale points as a host reads them to build a menu: entry k carries the value k.
+points="$("$host" "$uri" points)"
+[ -n "$points" ] || fail "no parameter has scale points"
+wrong="$(echo "$points" | awk -F '\t' '{ for (i = 4; i <= NF; ++i) { split($i, p, "="); if (p[1] != i - 4) print $1 ": " $i } }')"
+[ -z "$wrong" ] || fail "scale points whose value is not their index: $wrong"
+for menu in $'Model\t0\t2\t0=SMALL\t1=MEDIUM\t2=LARGE' \
+            $'Grid\t0\t5\t0=1/4\t1=1/8\t2=1/8T\t3=1/16\t4=1/16T\t5=1/32' \
+            $'Only keys\t0\t1\t0=OFF\t1=ON' $'Preview\t0\t1\t0=OFF\t1=ON'; do
+    echo "$points" | grep -Fxq "$menu" || fail "no menu $menu among: $points"
+done
+echo "scale points: $(echo "$points" | wc -l) menus, each point's value its index"
+
+# A host picks a menu entry and saves the project: the state holds that entry.
+saved() {
+    HOME="$sandbox" VD_SUPPORT_DIR="$sandbox/support" VD_UPDATE_URL="file:///nonexistent/versions.json" \
+        "$host" "$uri" set "$1" "$2" | /usr/bin/python3 "$here/juce_state.py"
+}
+# parameter label | menu entry | state id | saved value
+for choice in "Model|LARGE|model|2" "Grid|1/16|grid|3" "Model|SMALL|model|0" "Only drums|ON|fam3|1"; do
+    IFS='|' read -r label entry id value <<< "$choice"
+    state="$(saved "$label" "$entry")" || fail "no state saved after setting $label to $entry"
+    echo "$state" | grep -Eq "^$id $value(\.0)?$" \
+        || fail "$label set to $entry saves: $(echo "$state" | grep "^$id ")"
+done
+echo "a host's menu choice is saved as that entry"

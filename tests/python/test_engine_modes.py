@@ -41,6 +41,7 @@ def test_tempo_mode_relays_the_beat_trackers_grid(engine):
      '{"type": "grid", "found": true, "bpm": 100.0, "downbeat": 0.0, "beats_per_bar": 4, "steady": true}'),
     ("none", NO_GRID),
     ("fail", NO_GRID),
+    ("raise", NO_GRID),
     ('{"bpm": NaN, "first_downbeat": 0, "beats_per_bar": 4, "steady": true}', NO_GRID),
     ('{"first_downbeat": 0, "beats_per_bar": 4, "steady": true}', NO_GRID),
 ])

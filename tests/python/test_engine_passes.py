@@ -22,6 +22,11 @@ def progress(run):
     (int(4.9 * SR), 1, ["head"]),   # 4.9 s after the lead-in: the head pass alone
     (int(4.9 * SR) + 1, 2, ["head", "body"]),
     (int(12.0 * SR), 4, ["head", "body"]),
+    # chunks counted as the model counts them, at 16 kHz rounded down: 5 s and a frame is one
+    # chunk (80000.36 samples), three frames more make a second one (80001.09)
+    (int(5.0 * SR) + 1, 2, ["head", "body"]),
+    (int(5.0 * SR) + 3, 3, ["head", "body"]),
+    (int(10.0 * SR) + 2, 3, ["head", "body"]),
 ])
 def test_which_passes_run_and_the_total(engine, frames, total, pieces):
     wav = render(engine.inputs / "s.wav", 0, frames=frames)

@@ -54,14 +54,15 @@ def test_noise_bursts_become_drum_hits(muscriptor, tmp_path):
 
 
 def test_progress_after_each_five_second_chunk(muscriptor, tmp_path):
+    from muscriptor.events import ProgressEvent
     wav = render(tmp_path / "long.wav", 11.0, tones=KNOWN)
     events, _ = transcribe(muscriptor, wav)
-    progress = [e.completed for e in events if isinstance(e, muscriptor.ProgressEvent)]
-    assert progress == [0, 1, 2, 3]
+    progress = [(e.completed, e.total) for e in events if isinstance(e, ProgressEvent)]
+    assert progress == [(0, 3), (1, 3), (2, 3), (3, 3)]
     # every note is reported in the chunk where it ends, before that chunk's progress
     seen = []
     for e in events:
-        if isinstance(e, muscriptor.ProgressEvent):
+        if isinstance(e, ProgressEvent):
             seen.append(e.completed)
         elif isinstance(e, muscriptor.NoteEndEvent):
             assert int(e.end_time // 5) + 1 == len(seen)
@@ -73,23 +74,73 @@ def test_instrument_filter(muscriptor, tmp_path):
     assert [n[3] for n in notes] == ["drums"]
 
 
+@pytest.mark.parametrize("frames, sr, chunks", [
+    (220500, 44100, 1),    # exactly 5 s
+    (220501, 44100, 1),    # 80000.36 samples at 16 kHz, rounded down: still one chunk
+    (220504, 44100, 2),    # 80001.45 samples: a second chunk
+    (80001, 16000, 2),
+    (1, 44100, 0),         # not one whole sample at 16 kHz
+])
+def test_chunks_are_counted_at_16_khz(muscriptor, tmp_path, frames, sr, chunks):
+    from muscriptor.events import ProgressEvent
+    wav = render(tmp_path / "n.wav", 0, sr=sr, frames=frames)
+    events, _ = transcribe(muscriptor, wav)
+    assert [e.completed for e in events if isinstance(e, ProgressEvent)] == list(range(chunks + 1))
+
+
+def clicks(path, count, seconds=6.5):
+    return render(path, seconds, tones=[(69, 0.3 + k * 0.6, 0.4 + k * 0.6) for k in range(count)])
+
+
 def test_beat_grid_from_onsets(muscriptor, tmp_path):
     from muscriptor.utils.audio import load_audio
     from muscriptor.utils.beats import detect_grid
-    wav = render(tmp_path / "clicks.wav", 6.5, tones=[(69, 0.3 + k * 0.6, 0.4 + k * 0.6) for k in range(10)])
-    audio = load_audio(str(wav), target_sr=16000)
-    assert len(audio) == round(6.5 * 16000)
+    audio = load_audio(str(clicks(tmp_path / "clicks.wav", 10)), target_sr=16000)
+    assert audio.shape == (1, round(6.5 * 16000))
     grid = detect_grid(audio, 16000)
     assert grid.bpm == pytest.approx(100.0, abs=1.0)
     assert grid.first_downbeat == pytest.approx(0.3, abs=0.02)
     assert (grid.beats_per_bar, grid.steady) == (4, True)
-    with pytest.raises(Exception):
-        detect_grid(audio[:8000], 16000)
+
+
+@pytest.mark.parametrize("count, seconds, error", [
+    (8, 6.5, None),
+    (7, 6.5, "too few beats"),
+    (1, 0.99, "too short"),
+])
+def test_beat_tracker_needs_a_second_and_eight_beats(muscriptor, tmp_path, count, seconds, error):
+    from muscriptor.utils.audio import load_audio
+    from muscriptor.utils.beats import BeatDetectionError, detect_grid
+    assert issubclass(BeatDetectionError, RuntimeError)
+    audio = load_audio(str(clicks(tmp_path / "c.wav", count, seconds)), target_sr=16000)
+    if error is None:
+        assert detect_grid(audio, 16000).bpm == pytest.approx(100.0, abs=1.0)
+        return
+    with pytest.raises(BeatDetectionError, match=error):
+        detect_grid(audio, 16000)
+    # the model's own grid detection catches the beat tracker's error
+    model = muscriptor.TranscriptionModel.load_model(weights_path="medium")
+    assert model.detect_beat_grid_for(str(tmp_path / "c.wav"), "best-effort") is None
+
+
+def test_names_where_the_real_package_defines_them(muscriptor):
+    import inspect
+    from muscriptor.events import NoteEndEvent, NoteStartEvent, ProgressEvent
+    from muscriptor.utils.download import ModelDownloadError
+    public = {n for n, v in vars(muscriptor).items() if not n.startswith("_") and not inspect.ismodule(v)}
+    assert public == {"TranscriptionModel", "Note", "NoteStartEvent", "NoteEndEvent"}
+    assert set(muscriptor.__all__) == public
+    assert (muscriptor.NoteStartEvent, muscriptor.NoteEndEvent) == (NoteStartEvent, NoteEndEvent)
+    assert issubclass(ModelDownloadError, RuntimeError)
+    assert list(inspect.signature(ProgressEvent).parameters) == ["completed", "total"]
+    assert list(inspect.signature(NoteStartEvent).parameters) == ["pitch", "start_time", "index", "instrument"]
+    assert list(inspect.signature(NoteEndEvent).parameters) == ["end_time", "start_event"]
 
 
 def test_download_error_switch(muscriptor, monkeypatch):
+    from muscriptor.utils.download import ModelDownloadError
     monkeypatch.setenv("MUSCRIPTOR_FAKE_DOWNLOAD_ERROR", "no network")
-    with pytest.raises(muscriptor.ModelDownloadError, match="no network"):
+    with pytest.raises(ModelDownloadError, match="no network"):
         muscriptor.TranscriptionModel.load_model(weights_path="large")
 
 

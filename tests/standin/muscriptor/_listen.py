@@ -155,11 +155,8 @@ def onsets(notes, merge=0.05):
     return out
 
 
-def beat_grid(mono, sr):
-    """(bpm, first downbeat, beats per bar, steady) from the spacing of the onsets."""
-    times = onsets(listen(mono, sr))
-    if len(times) < 4:
-        raise ValueError("too few beats to find a tempo (" + str(len(times)) + " onsets)")
+def grid_of_onsets(times):
+    """(bpm, first downbeat, beats per bar, steady) from the spacing of at least two onsets."""
     gaps = np.diff(times)
     beat = float(np.median(gaps))
     bpm = 60.0 / beat

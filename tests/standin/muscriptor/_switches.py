@@ -10,7 +10,9 @@ MUSCRIPTOR_FAKE_RAISE_ON        name part limiting MUSCRIPTOR_FAKE_RAISE to such
 MUSCRIPTOR_FAKE_DOWNLOAD_ERROR  text: loading by size keyword raises ModelDownloadError(text)
 MUSCRIPTOR_FAKE_DOWNLOAD_SIZES  comma list limiting MUSCRIPTOR_FAKE_DOWNLOAD_ERROR to these sizes
 MUSCRIPTOR_FAKE_LOAD_ERROR      "Type:text": every load_model raises that exception
-MUSCRIPTOR_FAKE_GRID            "none": the beat trackers return None; "fail": they raise;
+MUSCRIPTOR_FAKE_GRID            "none": the beat trackers return None; "fail": detect_grid
+                                raises BeatDetectionError (the model's detect_beat_grid_for
+                                catches it and returns None); "raise": both raise RuntimeError;
                                 a JSON object: they return a grid with exactly those attributes
 MUSCRIPTOR_FAKE_CHATTER         "1": print to sys.stdout and write to descriptor 1 (as native code
                                 does) on import and in every operation

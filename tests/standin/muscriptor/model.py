@@ -1,60 +1,25 @@
-"""The model object, its events and its errors."""
+"""The model object."""
 
-import json
 import math
 import os
-from dataclasses import dataclass
-from types import SimpleNamespace
 
 import numpy as np
 import soundfile as sf
 
 from muscriptor import _listen, _switches
+from muscriptor.events import NoteEndEvent, NoteStartEvent, ProgressEvent
+from muscriptor.utils.download import ModelDownloadError
 
 SIZES = ("small", "medium", "large")
 CHUNK_SECONDS = 5.0
+MODEL_RATE = 16000
+CHUNK_SAMPLES = 80000
 
 
-class ModelDownloadError(Exception):
-    """The weights could not be fetched into the cache."""
-
-
-@dataclass
-class ProgressEvent:
-    completed: int
-    total: int
-
-
-@dataclass
-class NoteStartEvent:
-    start_time: float
-    pitch: int
-    instrument: str
-    velocity: int = 100
-
-
-@dataclass
-class NoteEndEvent:
-    end_time: float
-    start_event: NoteStartEvent
-
-
-def _mono(data):
-    return data.mean(axis=1) if data.ndim == 2 else data
-
-
-def grid_of(mono, sr):
-    """The grid the beat trackers give, honouring MUSCRIPTOR_FAKE_GRID."""
-    mode = _switches.get("GRID")
-    if mode == "none":
-        return None
-    if mode == "fail":
-        raise RuntimeError("too few beats to find a tempo")
-    if mode.startswith("{"):
-        return SimpleNamespace(**json.loads(mode))
-    bpm, downbeat, beats_per_bar, steady = _listen.beat_grid(mono, sr)
-    return SimpleNamespace(bpm=bpm, first_downbeat=downbeat, beats_per_bar=beats_per_bar,
-                           steady=steady)
+def chunk_count(frames, sr):
+    """Chunks of a file as the model counts them: its length at 16 kHz, rounded down, in chunks
+    of 80,000 samples, the last one padded."""
+    return math.ceil((frames * MODEL_RATE // sr) / CHUNK_SAMPLES) if sr else 0
 
 
 class TranscriptionModel:
@@ -84,11 +49,9 @@ class TranscriptionModel:
     def _events(self, path, instruments):
         with sf.SoundFile(path) as f:
             sr, info = f.samplerate, (f.frames, f.channels, f.subtype)
-            per_chunk = int(CHUNK_SECONDS * sr)
-            chunks = [f.read(per_chunk, dtype="float64", always_2d=True)
-                      for _ in range(math.ceil(f.frames / per_chunk))]
-        data = np.concatenate(chunks) if chunks else np.zeros((0, info[1]))
-        mono = _mono(data)
+            data = f.read(dtype="float64", always_2d=True)
+        chunks = chunk_count(info[0], sr)
+        mono = data.mean(axis=1)
         sounding = np.nonzero(np.abs(mono) > 1e-4)[0]
         _switches.record(op="transcribe", name=os.path.basename(path), frames=info[0], sr=sr,
                          channels=info[1], subtype=info[2],
@@ -104,14 +67,16 @@ class TranscriptionModel:
         failure = _switches.get("RAISE")
         raise_here = failure and (not _switches.get("RAISE_ON")
                                   or _switches.name_matches("RAISE_ON", path))
-        yield ProgressEvent(completed=0, total=len(chunks))
-        for done in range(1, len(chunks) + 1):
-            ending = [n for n in notes if self._chunk_of(n[1], len(chunks)) == done - 1]
+        yield ProgressEvent(completed=0, total=chunks)
+        index = 0
+        for done in range(1, chunks + 1):
+            ending = [n for n in notes if self._chunk_of(n[1], chunks) == done - 1]
             for start, end, pitch, inst in ending:
-                begin = NoteStartEvent(start_time=start, pitch=pitch, instrument=inst)
+                begin = NoteStartEvent(pitch=pitch, start_time=start, index=index, instrument=inst)
+                index += 1
                 yield begin
                 yield NoteEndEvent(end_time=end, start_event=begin)
-            yield ProgressEvent(completed=done, total=len(chunks))
+            yield ProgressEvent(completed=done, total=chunks)
             if raise_here:
                 raise _switches.exception_from(failure)
 
@@ -119,8 +84,14 @@ class TranscriptionModel:
     def _chunk_of(end, count):
         return min(count - 1, max(0, int(end // CHUNK_SECONDS)))
 
-    def detect_beat_grid_for(self, path, mode="best-effort"):
+    def detect_beat_grid_for(self, audio, mode="best-effort"):
+        """The grid of the file, or None when the beat tracker finds none (its own errors are
+        caught, as the real package does)."""
         from muscriptor.utils.audio import load_audio
-        _switches.chatter("detect_beat_grid_for " + os.path.basename(str(path)))
-        _switches.record(op="grid", name=os.path.basename(str(path)), mode=mode)
-        return grid_of(load_audio(path, 16000), 16000)
+        from muscriptor.utils.beats import BeatDetectionError, grid_of
+        _switches.chatter("detect_beat_grid_for " + os.path.basename(str(audio)))
+        _switches.record(op="grid", name=os.path.basename(str(audio)), mode=mode)
+        try:
+            return grid_of(load_audio(audio, MODEL_RATE), MODEL_RATE)
+        except BeatDetectionError:
+            return None
