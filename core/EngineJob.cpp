@@ -32,7 +32,9 @@ void EngineJob::start (const juce::File& audio, const juce::String& modelName, c
                        bool tempo)
 {
     stop();
-    ++generation;
+    // Taken here, not when the thread begins: a stop that comes before the thread gets going
+    // must find the run's calls already marked as its own, or its "CANCELLED" would be delivered.
+    runGeneration = ++generation;
     tempoOnly = tempo;
     audioPath = audio;
     model = modelName;
@@ -56,8 +58,6 @@ void EngineJob::stop()
 
 void EngineJob::run()
 {
-    runGeneration = generation.load();
-
     if (! (isPresentFile (pythonPath) && isPresentFile (scriptPath)))
     {
         finish (false, "ENGINE NOT INSTALLED - run the installer");

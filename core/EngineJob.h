@@ -75,7 +75,7 @@ private:
     juce::File pythonPath;
     juce::File scriptPath;
     std::atomic<std::int32_t> generation { 0 };
-    int runGeneration = 0;
+    int runGeneration = 0;                        // the generation start gave this run
     juce::CriticalSection childLock;              // guards child; recursive
     std::unique_ptr<vd::ChildProcessGroup> child; // in its own process group, killed as a group
 

@@ -343,6 +343,36 @@ exec sleep 30
     EXPECT_EQ (rec.events, expected);
 }
 
+TEST (EngineJob, StartFollowedAtOnceByStopDeliversNothing)
+{
+    // The stop usually comes before the run thread has begun, which is where a stale final call
+    // slipped through; many tries make that window likely to be hit.
+    FakeEngine engine (R"(echo '{"type": "status", "msg": "UP"}'; echo '{"type": "done", "notes": 0}')");
+    const auto missing = engine.file ("missing").getFullPathName().toStdString();
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> python;
+    };
+    const Case cases[] = {
+        {"engine installed", engine.python().getFullPathName().toStdString()},
+        {"engine not installed", missing},
+    };
+    for (auto& c : cases)
+    {
+        vdtest::ScopedEnv python ("VD_PYTHON", c.python);
+        RecordingListener rec;
+        EngineJob job (rec);
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            startTranscription (job);
+            job.stop();
+        }
+        vdtest::drainMessages();
+        EXPECT_TRUE (rec.events.isEmpty()) << c.what << ": " << rec.events.joinIntoString (" | ");
+    }
+}
+
 TEST (EngineJob, StopWhenIdleDoesNothing)
 {
     RecordingListener rec;
