@@ -124,6 +124,9 @@ public:
     std::shared_ptr<std::vector<PlayNote>> playList;
     std::shared_ptr<juce::AudioBuffer<float>> playSample;
     double playRate = 44100.0;
+    // Raised with every list handed over: a freed list's address can come back for the next one,
+    // so the audio thread tells lists apart by this count, never by address.
+    std::uint64_t playListGeneration = 0;
     // Replaced hand-over objects, kept until nobody else holds them (message thread only).
     std::vector<std::shared_ptr<std::vector<PlayNote>>> retiredLists;
     std::vector<std::shared_ptr<juce::AudioBuffer<float>>> retiredSamples;
@@ -139,7 +142,7 @@ private:
     double deviceRate = 44100.0;
     double position = 0.0;
     size_t nextNote = 0;
-    const std::vector<PlayNote>* lastList = nullptr;
+    std::uint64_t lastListGeneration = 0;  // of the list the last block played; 0: none yet
     bool playing = false;
     Ramp audioGain, synthGain;
     juce::Random random;
