@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/MessageGate.h"
 #include "core/Notes.h"
 #include "core/platform/ChildProcessGroup.h"
 
@@ -63,7 +64,7 @@ private:
     void flushBatch (std::vector<vd::Note>& batch, juce::uint32& batchClock);
     void finish (bool ok, const juce::String& message);
 
-    std::shared_ptr<std::atomic<bool>> alive;
+    vd::MessageGate gate;  // every listener call passes it; closed when the destructor begins
     Listener& listener;
     // The request: written by start while the thread is stopped, read by the run.
     juce::File audioPath;
