@@ -28,7 +28,11 @@ namespace
 
     /** Puts note events in file order: by tick, and at one tick in the order the note-ons and
         note-offs were produced (on, off, on, off, ... note by note). The note-ons come in tick order,
-        so only the pending note-offs need a queue: n log(polyphony), not a sort of every event. */
+        so only the pending note-offs need a queue: n log(polyphony), not a sort of every event.
+
+        A note-on on a key that is still sounding (two drum pitches that share a wire pitch) gets a
+        note-off at its own tick just before it, as the framework's pairing of a sequence inserts
+        one: the bytes written directly and the framework's file of the same tracks stay equal. */
     class NoteSequencer
     {
     public:
@@ -39,7 +43,11 @@ namespace
         {
             auto on = secondsToTick (start, bpm);
             releaseUpTo (on);
+            auto& held = sounding[(std::size_t) (pitch & 0x7f)];
+            if (held)
+                events.push_back (noteOff (on, channel, pitch));
             events.push_back (noteOn (on, channel, pitch, velocity));
+            held = true;
             pending.push ({ secondsToTick (end, bpm), order++, pitch });
         }
 
@@ -59,6 +67,7 @@ namespace
             while (! pending.empty() && pending.top().tick <= tick)
             {
                 events.push_back (noteOff (pending.top().tick, channel, pending.top().pitch));
+                sounding[(std::size_t) (pending.top().pitch & 0x7f)] = false;
                 pending.pop();
             }
         }
@@ -68,6 +77,7 @@ namespace
         double bpm;
         std::uint64_t order = 0;
         std::priority_queue<Off, std::vector<Off>, std::greater<Off>> pending;
+        std::array<bool, numPitches> sounding {};  // by wire pitch: a note-on not yet paired
     };
 
     juce::String trackTitle (const std::string& inst)
