@@ -31,6 +31,13 @@ if(TARGET Vardello_LV2)
     target_compile_definitions(Vardello_LV2 PRIVATE JucePlugin_LV2URI="https://zamp.audio/plugins/vardello")
 endif()
 
+# The VST3 wrapper compiles the framework's copy of the VST3 SDK, whose four-character codes GCC
+# warns about by default; the framework's recommended flags, which the wrappers do not take, turn
+# that warning off.
+if(TARGET Vardello_VST3 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(Vardello_VST3 PRIVATE -Wno-multichar)
+endif()
+
 # Product sources: one folder per subsystem. New files are picked up on the next configure.
 file(GLOB_RECURSE VARDELLO_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/core/*.cpp"
@@ -60,6 +67,8 @@ juce_add_binary_data(VardelloData
     SOURCES "${CMAKE_SOURCE_DIR}/core/script/vd_engine.py" ${VARDELLO_RESOURCES})
 set_target_properties(VardelloData PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
+# No modal loops: a box that ran one would hold the host's message thread until it is dismissed.
+# Every box is shown asynchronously, and with loops off any blocking call fails to compile.
 target_compile_definitions(Vardello
     PUBLIC
         JUCE_WEB_BROWSER=0
@@ -70,7 +79,7 @@ target_compile_definitions(Vardello
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
 # The modules are linked privately, as JUCE's own wrappers expect: their sources compile once, here.

@@ -1,5 +1,6 @@
 #include "core/MidiExport.h"
 
+#include "core/ExactCompare.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -96,7 +97,8 @@ int tempoMicroseconds (double bpm)
 {
     auto exact = 60000000.0 / bpm;
     auto nearest = std::round (exact);
-    if (std::abs (exact - std::trunc (exact)) == 0.5)
+    // A tie: the fraction of a double is exact, so one half is exactly 0.5.
+    if (exactlyEqual (std::abs (exact - std::trunc (exact)), 0.5))
         nearest = 2.0 * std::round (exact / 2.0);
     return (int) nearest;
 }

@@ -1,5 +1,6 @@
 #include "core/PreviewTones.h"
 
+#include "core/ExactCompare.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -40,7 +41,7 @@ void storeLanes (const ToneLanes& lanes)
         v.decay = lanes.decay[l];
         v.release = lanes.release[l];
         v.releaseStart = std::isinf (lanes.releaseStart[l]) ? -1.0 : lanes.releaseStart[l];
-        v.active = lanes.ended[l] == 0.0;
+        v.active = exactlyEqual (lanes.ended[l], 0.0); // a flag: 0 or 1, set, never computed
     }
 }
 

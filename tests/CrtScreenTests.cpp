@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ExactCompare.h"
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
@@ -111,7 +112,7 @@ TEST (CrtScreen, SuccessLearnsTheEngineSpeed)
         l.p.transcribing = true;
         screen.renderNow();
         // The expected duration is the stored rate times the sample's seconds.
-        EXPECT_DOUBLE_EQ (screen.eta, expected == 2.0 ? -1.0 : prefs.getDoubleValue (key) * 10.0);
+        EXPECT_DOUBLE_EQ (screen.eta, vd::exactlyEqual (expected, 2.0) /* the first run: nothing learnt yet */ ? -1.0 : prefs.getDoubleValue (key) * 10.0);
         screen.jobStart -= seconds;  // the job has run this long
         l.p.notes = { note (60) };
         l.p.transcribing = false;
