@@ -64,7 +64,9 @@ inline bool answerBox (const juce::String& button)
 
 /** Runs `call` and tells whether it waited for a box to be answered. A box that ran a message
     loop of its own would hold the caller (in a plug-in, the host's message thread) until it is
-    dismissed: such a box is dismissed from a timer inside that loop, so the call still returns. */
+    dismissed: such a box is dismissed from a timer inside that loop, so the call still returns.
+    A call that runs the message loop itself is seen waiting only when it keeps a box open for
+    the timer's whole second. */
 inline bool callWaitedForABox (const std::function<void()>& call)
 {
     struct Dismisser : juce::Timer
@@ -79,7 +81,7 @@ inline bool callWaitedForABox (const std::function<void()>& call)
             }
         }
     } dismisser;
-    dismisser.startTimer (50);
+    dismisser.startTimer (1000);
     call();
     dismisser.stopTimer();
     return dismisser.found;
