@@ -98,8 +98,11 @@ target_link_libraries(Vardello
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+if(TARGET PkgConfig::CODECS)
+    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS)
+endif()
 if(UNIX AND NOT APPLE)
-    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS PkgConfig::FFMPEG)
+    target_link_libraries(Vardello PUBLIC PkgConfig::FFMPEG)
 endif()
 
 # Links an executable to the plug-in's shared code with the same view of JUCE that it was built with.
