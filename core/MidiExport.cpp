@@ -1,12 +1,12 @@
 #include "core/MidiExport.h"
 
-#include "core/ExactCompare.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <queue>
 
+#include "core/ExactCompare.h"
 #include "core/Families.h"
 
 namespace vd

@@ -1,9 +1,10 @@
 #include "core/PreviewTones.h"
 
-#include "core/ExactCompare.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "core/ExactCompare.h"
 
 namespace vd
 {

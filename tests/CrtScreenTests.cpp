@@ -111,8 +111,9 @@ TEST (CrtScreen, SuccessLearnsTheEngineSpeed)
     {
         l.p.transcribing = true;
         screen.renderNow();
-        // The expected duration is the stored rate times the sample's seconds.
-        EXPECT_DOUBLE_EQ (screen.eta, vd::exactlyEqual (expected, 2.0) /* the first run: nothing learnt yet */ ? -1.0 : prefs.getDoubleValue (key) * 10.0);
+        // The first run (the table's 2.0) has no rate learnt yet; after it the expected duration is
+        // the stored rate times the sample's seconds.
+        EXPECT_DOUBLE_EQ (screen.eta, vd::exactlyEqual (expected, 2.0) ? -1.0 : prefs.getDoubleValue (key) * 10.0);
         screen.jobStart -= seconds;  // the job has run this long
         l.p.notes = { note (60) };
         l.p.transcribing = false;

@@ -344,6 +344,7 @@ TEST (Shape, LargeRandomInputComesOutSortedAndOverlapFree)
         EXPECT_TRUE (n.pitch >= 0 && n.pitch <= 127);
         if (i > 0)
         {
+            // Sorted by start, and by pitch among notes that start at the very same time.
             EXPECT_TRUE (out[i - 1].start < n.start || (vd::exactlyEqual (out[i - 1].start, n.start) && out[i - 1].pitch <= n.pitch));
         }
         auto& previous = last[{ n.inst, n.pitch }];

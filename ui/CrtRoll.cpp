@@ -1,8 +1,9 @@
 #include "ui/CrtRoll.h"
 
-#include "core/ExactCompare.h"
 #include <algorithm>
 #include <cmath>
+
+#include "core/ExactCompare.h"
 
 namespace vd::roll
 {
