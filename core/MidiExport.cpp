@@ -6,6 +6,7 @@
 #include <limits>
 #include <queue>
 
+#include "core/ExactCompare.h"
 #include "core/Families.h"
 
 namespace vd
@@ -106,7 +107,8 @@ int tempoMicroseconds (double bpm)
 {
     auto exact = 60000000.0 / bpm;
     auto nearest = std::round (exact);
-    if (std::abs (exact - std::trunc (exact)) == 0.5)
+    // A tie: the fraction of a double is exact, so one half is exactly 0.5.
+    if (exactlyEqual (std::abs (exact - std::trunc (exact)), 0.5))
         nearest = 2.0 * std::round (exact / 2.0);
     return (int) nearest;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ExactCompare.h"
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
@@ -110,8 +111,9 @@ TEST (CrtScreen, SuccessLearnsTheEngineSpeed)
     {
         l.p.transcribing = true;
         screen.renderNow();
-        // The expected duration is the stored rate times the sample's seconds.
-        EXPECT_DOUBLE_EQ (screen.eta, expected == 2.0 ? -1.0 : prefs.getDoubleValue (key) * 10.0);
+        // The first run (the table's 2.0) has no rate learnt yet; after it the expected duration is
+        // the stored rate times the sample's seconds.
+        EXPECT_DOUBLE_EQ (screen.eta, vd::exactlyEqual (expected, 2.0) ? -1.0 : prefs.getDoubleValue (key) * 10.0);
         screen.jobStart -= seconds;  // the job has run this long
         l.p.notes = { note (60) };
         l.p.transcribing = false;
