@@ -47,11 +47,16 @@ void wholeFrame (benchmark::State& state)
     s.setUiInt ("pixels", (int) state.range (0));
     s.setUiInt ("crt", (int) state.range (1));
     s.renderNow();
+    double changedRows = 0;
     for (auto _ : state)
     {
         s.renderNow();
+        for (auto span : s.frameChanges)
+            changedRows += span.y2 - span.y1;
         benchmark::DoNotOptimize (s.frameImage);
     }
+    // The share of the frame's rows made again (and shown again by the window).
+    state.counters["changed"] = benchmark::Counter (changedRows / s.frameImage.getHeight(), benchmark::Counter::kAvgIterations);
 }
 } // namespace
 

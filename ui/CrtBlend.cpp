@@ -74,33 +74,58 @@ void blendChannelRow (i16* __restrict v, const i16* __restrict y, const std::uin
 }
 } // namespace
 
-void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
+FrameBlender::FrameBlender (const BlendParams& p) : params (p)
 {
-    const int n = src.width;
-    std::vector<i16> scratch ((size_t) n * 4);
+    jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
+}
+
+void FrameBlender::blendSpan (const std::uint32_t* in, const std::uint8_t* glowRow, int width, int x1, int x2,
+                              std::uint32_t* out) const
+{
+    const int n = x2 - x1;
+    if (n <= 0)
+        return;
+    if (scratch.size() < (size_t) n * 4)
+        scratch.resize ((size_t) n * 4);
     i16* ch[3] = { scratch.data(), scratch.data() + n, scratch.data() + 2 * n };
     i16* luma = scratch.data() + 3 * n;
     const auto c64 = (i16) (params.contrast * 64), sat64 = (i16) (params.saturation * 64);
     const auto bright = (u16) params.brightness;
-    jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
 
-    for (int y = 0; y < src.height; ++y)
+    in += x1;
+    for (int x = 0; x < n; ++x)
     {
-        const std::uint32_t* in = src.row (y);
-        for (int x = 0; x < n; ++x)
-        {
-            const std::uint32_t p = in[x];
-            ch[0][x] = (i16) ((p >> 16) & 0xff);
-            ch[1][x] = (i16) ((p >> 8) & 0xff);
-            ch[2][x] = (i16) (p & 0xff);
-        }
-        for (int x = 0; x < n; ++x)
-            luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
-        for (int k = 0; k < 3; ++k)
-            blendChannelRow (ch[k], luma, glow + glowIndex (0, y, k, n), n, c64, sat64, bright);
-        std::uint32_t* out = dst.row (y);
-        for (int x = 0; x < n; ++x)
-            out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
+        const std::uint32_t p = in[x];
+        ch[0][x] = (i16) ((p >> 16) & 0xff);
+        ch[1][x] = (i16) ((p >> 8) & 0xff);
+        ch[2][x] = (i16) (p & 0xff);
+    }
+    for (int x = 0; x < n; ++x)
+        luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
+    for (int k = 0; k < 3; ++k)
+        blendChannelRow (ch[k], luma, glowRow + (size_t) k * (size_t) width + (size_t) x1, n, c64, sat64, bright);
+    out += x1;
+    for (int x = 0; x < n; ++x)
+        out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
+}
+
+void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
+{
+    for (int y = 0; y < src.height; ++y)
+        blendSpan (src.row (y), glow + glowIndex (0, y, 0, src.width), src.width, 0, src.width, dst.row (y));
+}
+
+void scaleBrightness (const std::uint32_t* in, int n, int brightness, std::uint32_t* out)
+{
+    // Every channel of an unflickered pixel is 255 - q for the blend's q, and the flicker takes it
+    // to ((255 - q) x b) >> 8: scaling afterwards gives the very bytes of blending with b at once.
+    const auto b = (std::uint32_t) brightness;
+    for (int x = 0; x < n; ++x)
+    {
+        const std::uint32_t p = in[x];
+        const std::uint32_t rb = ((((p & 0x00ff00ffu) * b) >> 8) & 0x00ff00ffu);
+        const std::uint32_t g = ((((p & 0x0000ff00u) * b) >> 8) & 0x0000ff00u);
+        out[x] = 0xff000000u | rb | g;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/CrtGlow.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vd::crt
 {
@@ -99,10 +100,10 @@ std::vector<Tap> axisTaps (int size, int density, double lastCell)
 }
 } // namespace
 
-void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
-                   std::vector<std::uint8_t>& pixels)
+void resampleGlowRows (const std::vector<float>& grid, int width, int height, int density, const RowFlags& glowRows,
+                       std::vector<std::uint8_t>& pixels, RowFlags* changedRows)
 {
-    pixels.resize ((size_t) width * (size_t) height * 3);
+    jassert (pixels.size() == (size_t) width * (size_t) height * 3 && glowRows.size() == (size_t) kGlowH);
     const auto rows = axisTaps (height, density, 98.999);
     const auto cols = axisTaps (width, density, 158.999);
 
@@ -111,6 +112,7 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     // two such rows with contiguous loads (the scale to bytes is folded into the row weights).
     const auto w = (size_t) width;
     std::vector<float> across (w * 6);
+    std::vector<std::uint8_t> made (w * 3);
     float* upper = across.data();
     float* lower = upper + w * 3;
     auto resampleRow = [&] (int glowRow, float* out)
@@ -129,6 +131,8 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     for (int y = 0; y < height; ++y)
     {
         const auto ry = rows[(size_t) y];
+        if (glowRows[(size_t) ry.index] == 0 && glowRows[(size_t) ry.index + 1] == 0)
+            continue;
         if (ry.index != upperRow)
         {
             if (upperRow >= 0 && ry.index == upperRow + 1)
@@ -148,11 +152,26 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
         {
             const float* top = upper + (size_t) c * w;
             const float* bottom = lower + (size_t) c * w;
-            std::uint8_t* plane = pixels.data() + glowIndex (0, y, c, width);
+            std::uint8_t* plane = made.data() + (size_t) c * w;
             for (size_t x = 0; x < w; ++x)
                 plane[x] = toByte (top[x] * wy0 + bottom[x] * wy1 + 0.5f);
         }
+        // A row's three planes lie together (glowIndex), so one comparison tells whether it moved.
+        std::uint8_t* row = pixels.data() + glowIndex (0, y, 0, width);
+        if (std::memcmp (row, made.data(), w * 3) != 0)
+        {
+            std::memcpy (row, made.data(), w * 3);
+            if (changedRows != nullptr)
+                (*changedRows)[(size_t) y] = 1;
+        }
     }
+}
+
+void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
+                   std::vector<std::uint8_t>& pixels)
+{
+    pixels.resize ((size_t) width * (size_t) height * 3);
+    resampleGlowRows (grid, width, height, density, RowFlags ((size_t) kGlowH, 1), pixels, nullptr);
 }
 
 void buildGlow (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
@@ -163,5 +182,25 @@ void buildGlow (const PixelRows& canvas, int density, int level, std::vector<flo
     blurGlow (grid, scratch);
     toneGlow (grid, glowStrength (level));
     resampleGlow (grid, canvas.width, canvas.height, density, pixels);
+}
+
+void rebuildGlowChanges (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
+                         std::vector<float>& scratch, std::vector<float>& shown, std::vector<std::uint8_t>& pixels,
+                         RowFlags& changedRows)
+{
+    sampleGlow (canvas, density, grid);
+    scratch.resize ((size_t) kGlowFloats);
+    blurGlow (grid, scratch);
+    toneGlow (grid, glowStrength (level));
+
+    const size_t bytes = (size_t) canvas.width * (size_t) canvas.height * 3;
+    const bool fresh = pixels.size() != bytes || shown.size() != grid.size();
+    pixels.resize (bytes);
+    RowFlags glowRows ((size_t) kGlowH, fresh ? 1 : 0);
+    const size_t rowFloats = (size_t) kGlowW * 3;
+    for (size_t r = 0; ! fresh && r < (size_t) kGlowH; ++r)
+        glowRows[r] = std::memcmp (grid.data() + r * rowFloats, shown.data() + r * rowFloats, rowFloats * sizeof (float)) != 0;
+    shown = grid;
+    resampleGlowRows (grid, canvas.width, canvas.height, density, glowRows, pixels, &changedRows);
 }
 } // namespace vd::crt

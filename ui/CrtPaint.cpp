@@ -2,6 +2,9 @@
 
 #include "ui/CrtComposite.h"
 #include "ui/CrtOverlay.h"
+#include "ui/CrtRepaint.h"
+
+#include <utility>
 
 int CrtScreen::crtLevel() const { return ecoOn() ? 2 : juce::jlimit (0, 2, uiInt ("crt", 1)); }
 
@@ -9,15 +12,18 @@ void CrtScreen::composite (double now)
 {
     const int w = canvas.image.getWidth(), h = canvas.image.getHeight();
     if (! frameImage.isValid() || frameImage.getWidth() != w || frameImage.getHeight() != h)
+    {
         frameImage = juce::Image (juce::Image::ARGB, w, h, false);
+        frameMemory.reset();
+    }
 
     const int level = crtLevel();
     vd::crt::GlowState glow { glowGrid, glowScratch, glowPixels, glowTick, glowKey };
     {
         juce::Image::BitmapData src (canvas.image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::writeOnly);
-        vd::crt::compositeFrame (vd::crt::PixelRows::of (src), canvas.density, level, now, glow,
-                                 vd::crt::PixelRows::of (dst));
+        frameChanges = vd::crt::compositeChanges (vd::crt::PixelRows::of (src), canvas.density, level, now, glow,
+                                                  frameMemory, vd::crt::PixelRows::of (dst));
     }
 
     // The 3D egg's frame, coloured like the canvas below it; only what the mask lets through shows.
@@ -32,6 +38,41 @@ void CrtScreen::composite (double now)
     bool glowReady = level < 2 && glowPixels.size() == (size_t) w * (size_t) h * 3;
     vd::crt::merge3D (m, glowReady ? level : 2, vd::crt::blendParams (level, now), glowReady ? glowPixels.data() : nullptr,
                       w, h, vd::crt::PixelRows::of (out));
+}
+
+void CrtScreen::repaintChanges()
+{
+    const int W = getWidth(), H = getHeight(), level = crtLevel();
+    vd::crt::RepaintInput in;
+    in.width = W;
+    in.height = H;
+    in.frameHeight = frameImage.isValid() ? frameImage.getHeight() : 1;
+    in.frameRows = frameChanges;
+    frameChanges.clear();
+
+    // A new size, level or density, or an overlay that paint will build anew: the whole window.
+    auto key = juce::String (W) + "x" + juce::String (H) + "/" + juce::String (frameImage.getWidth()) + "x"
+               + juce::String (in.frameHeight) + "/" + juce::String (level);
+    const bool overlayDue = level < 2
+                            && vd::crt::overlayKey (juce::jmax (1, juce::roundToInt (hdScale * (float) W)),
+                                                    juce::jmax (1, juce::roundToInt (hdScale * (float) H)), level,
+                                                    canvas.density)
+                                   != crtKey;
+    in.whole = key != shownKey || overlayDue;
+    shownKey = key;
+
+    if (level == 0)
+    {
+        auto band = vd::crt::rollingBand (renderTime, (float) H);
+        in.bandNow = vd::crt::bandRows (band.top, band.height);
+    }
+    if (drew3d && image3d.isValid())
+        in.eggNow = vd::crt::RowSpan { place3dY, place3dY + place3dH };
+    in.bandBefore = std::exchange (bandShown, in.bandNow);
+    in.eggBefore = std::exchange (eggShown, in.eggNow);
+
+    for (auto area : vd::crt::repaintAreas (in))
+        repaint (area);
 }
 
 void CrtScreen::paint (juce::Graphics& g)

@@ -50,7 +50,7 @@ void CrtScreen::timerCallback()
     showWorkerOutcomes();
     adjustFrameRate (now);
     renderNow();
-    repaint();
+    repaintChanges();
 }
 
 void CrtScreen::adjustFrameRate (double now)

@@ -13,6 +13,7 @@
 #include "setup/EngineSetup.h"
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
+#include "ui/CrtFrameChanges.h"
 #include "ui/CrtPhase.h"
 #include "ui/CrtWorkerView.h"
 #include "ui/GlobalPrefs.h"
@@ -163,6 +164,12 @@ public:
     std::vector<std::uint8_t> glowPixels;
     int glowTick = 0;
     int glowKey = -1;
+    // --- what the frame loop keeps so that unchanged rows are not made or shown again (CrtPaint.cpp)
+    vd::crt::FrameMemory frameMemory;
+    std::vector<vd::crt::RowSpan> frameChanges;          // rows of frameImage changed by the last composite
+    juce::String shownKey;                               // sizes and level the last repaint was asked for
+    std::optional<vd::crt::RowSpan> bandShown, eggShown; // the band's and the 3D egg's rows asked for then
+    // ---
     juce::Image crtOverlay;
     juce::String crtKey;
     bool liveResize = false;
@@ -255,6 +262,8 @@ private:
     // CRT composite (CrtPaint.cpp).
     int crtLevel() const;
     void composite (double now);
+    /** Asks for a repaint of what the last frame changed on the window; nothing when nothing did. */
+    void repaintChanges();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
 };
