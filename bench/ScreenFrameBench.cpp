@@ -2,13 +2,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/PluginProcessor.h"
 #include "ui/CrtScreen.h"
 
 // One whole frame of the screen: the render pass (job state, canvas, chrome) and the CRT composite
-// (glow rebuilt every second frame, per-pixel blend), as the frame timer runs it.
+// (glow rebuilt every second frame, per-pixel blend of the rows that changed), as the frame timer runs it.
 namespace
 {
 struct ScreenRig
@@ -48,8 +49,15 @@ void wholeFrame (benchmark::State& state)
     s.setUiInt ("crt", (int) state.range (1));
     s.renderNow();
     double changedRows = 0;
+    const bool remade = state.range (2) != 0;
     for (auto _ : state)
     {
+        if (remade)
+        {
+            // Nothing matches the last frame any more; the glow keeps its every-second-frame rhythm.
+            std::fill (s.frameMemory.canvas.begin(), s.frameMemory.canvas.end(), 0u);
+            s.frameMemory.shownGlow.clear();
+        }
         s.renderNow();
         for (auto span : s.frameChanges)
             changedRows += span.y2 - span.y1;
@@ -60,5 +68,14 @@ void wholeFrame (benchmark::State& state)
 }
 } // namespace
 
-// Arguments: density, CRT strength (0 STRONG, 1 LIGHT, 2 OFF).
-BENCHMARK (wholeFrame)->Args ({ 3, 0 })->Args ({ 4, 0 })->Args ({ 3, 1 })->Args ({ 3, 2 })->Unit (benchmark::kMillisecond);
+// Arguments: density, CRT strength (0 STRONG, 1 LIGHT, 2 OFF), and 1 to remake every row as if the
+// whole picture had changed (a new palette, a page turned) instead of only what moved since the last frame.
+BENCHMARK (wholeFrame)
+    ->Args ({ 3, 0, 0 })
+    ->Args ({ 4, 0, 0 })
+    ->Args ({ 3, 1, 0 })
+    ->Args ({ 3, 2, 0 })
+    ->Args ({ 3, 0, 1 })
+    ->Args ({ 4, 0, 1 })
+    ->Args ({ 3, 1, 1 })
+    ->Unit (benchmark::kMillisecond);

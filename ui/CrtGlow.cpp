@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace vd::crt
 {
 float glowStrength (int level) { return level == 0 ? 0.6f : 0.3f; }
@@ -87,6 +91,30 @@ struct Tap
 /** Truncated and clamped to a byte. */
 inline std::uint8_t toByte (float v) { return (std::uint8_t) (v >= 255.0f ? 255 : (v <= 0.0f ? 0 : (int) v)); }
 
+/** One device row's bytes of a channel from the two glow rows around it, top x wy0 + bottom x wy1. */
+void mixRows (const float* top, const float* bottom, float wy0, float wy1, size_t n, std::uint8_t* out)
+{
+    size_t x = 0;
+#if defined(__SSE2__)
+    // The same single-precision steps in the same order, four lanes at a time; the values stay
+    // within 0..255.5, so truncating and saturating packs give toByte's bytes.
+    const __m128 w0 = _mm_set1_ps (wy0), w1 = _mm_set1_ps (wy1), half = _mm_set1_ps (0.5f);
+    auto four = [&] (size_t i)
+    {
+        __m128 v = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (top + i), w0), _mm_mul_ps (_mm_loadu_ps (bottom + i), w1));
+        return _mm_cvttps_epi32 (_mm_add_ps (v, half));
+    };
+    for (; x + 16 <= n; x += 16)
+    {
+        const __m128i lo = _mm_packs_epi32 (four (x), four (x + 4));
+        const __m128i hi = _mm_packs_epi32 (four (x + 8), four (x + 12));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = toByte (top[x] * wy0 + bottom[x] * wy1 + 0.5f);
+}
+
 std::vector<Tap> axisTaps (int size, int density, double lastCell)
 {
     std::vector<Tap> taps ((size_t) size);
@@ -153,8 +181,7 @@ void resampleGlowRows (const std::vector<float>& grid, int width, int height, in
             const float* top = upper + (size_t) c * w;
             const float* bottom = lower + (size_t) c * w;
             std::uint8_t* plane = made.data() + (size_t) c * w;
-            for (size_t x = 0; x < w; ++x)
-                plane[x] = toByte (top[x] * wy0 + bottom[x] * wy1 + 0.5f);
+            mixRows (top, bottom, wy0, wy1, w, plane);
         }
         // A row's three planes lie together (glowIndex), so one comparison tells whether it moved.
         std::uint8_t* row = pixels.data() + glowIndex (0, y, 0, width);
