@@ -5,7 +5,8 @@ process's processor time from /proc for a while; prints the share of one core, f
 for eco mode. The X server's own share (the pixels it receives) is printed beside it.
 
 Usage: idle_cpu.py [--perf PREFIX] <stand-alone executable> [seconds (20)] [case ...]
-Cases: 2d (the 2D egg, default settings), eco (eco mode). Both when none is named.
+Cases: 2d (the 2D egg, default settings), eco (eco mode), 3d (the OpenGL egg). 2d and eco when none
+is named.
 --perf PREFIX records a call-graph profile of each case's sampling time into PREFIX-<case>.data
 (perf from linux-perf; read it with perf report -i). The figures then include perf's own cost.
 """
@@ -21,7 +22,9 @@ from standalone_window import start_display, stop  # noqa: E402  (the window tes
 CASES = {
     "2d": {"VD_EGG": "2d"},
     "eco": {"VD_EGG": "2d", "VD_ECO": "1"},
+    "3d": {},  # the OpenGL egg (software OpenGL under Xvfb: its renderer's thread counts too)
 }
+DEFAULT_CASES = ["2d", "eco"]
 
 
 def xdotool(env, *args):
@@ -96,7 +99,7 @@ def main():
         sys.exit(__doc__)
     app = args[0]
     seconds = float(args[1]) if len(args) > 1 else 20.0
-    names = args[2:] or list(CASES)
+    names = args[2:] or DEFAULT_CASES
     for name in names:
         app_share, x_share, size = measure(app, seconds, CASES[name], perf and f"{perf}-{name}.data")
         print(f"{name:4s} window {size}: {app_share:5.1f} % of one core over {seconds:.0f} s"

@@ -200,3 +200,50 @@ TEST (CrtRepaint, BandRowsReachPastItsEdges)
     EXPECT_EQ (bandRows (10.25f, 72.0f).y2, 83);
     EXPECT_EQ (bandRows (-120.0f, 72.0f).y2, -48);
 }
+
+// The 3D egg's coloured image is made again only when something it is made from changed.
+TEST (CrtFrameChanges, EggImageMadeAgainOnlyForNewInputs)
+{
+    std::vector<std::uint8_t> mask (6 * 4, 1), rgba (5 * 3 * 4, 200);
+    Merge3D m { rgba.data(), 5, 3, 10, 20, 6, 4, mask.data() };
+    struct Case
+    {
+        const char* what;
+        std::function<void (Merge3D&, std::vector<std::uint8_t>&, int&, int&, int&, bool&)> change;
+        bool due;
+    };
+    const std::vector<Case> cases {
+        { "the same", [] (auto&, auto&, int&, int&, int&, bool&) {}, false },
+        { "a new rendered frame", [] (auto&, auto&, int& number, int&, int&, bool&) { ++number; }, true },
+        { "another level", [] (auto&, auto&, int&, int& level, int&, bool&) { level = 0; }, true },
+        { "another flicker", [] (auto&, auto&, int&, int&, int& flicker, bool&) { flicker = 253; }, true },
+        { "glow moved under it", [] (auto&, auto&, int&, int&, int&, bool& moved) { moved = true; }, true },
+        { "moved", [] (Merge3D& x, auto&, int&, int&, int&, bool&) { x.placeX += 1; }, true },
+        { "another frame size", [] (Merge3D& x, auto&, int&, int&, int&, bool&) { x.frameH = 2; }, true },
+        { "a mask cell cleared", [] (auto&, std::vector<std::uint8_t>& cells, int&, int&, int&, bool&) { cells[7] = 0; }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Merge3DMemory memory;
+        int number = 4, level = 1, flicker = 256;
+        bool moved = false;
+        auto cells = mask;
+        auto input = m;
+        input.mask = cells.data();
+        ASSERT_TRUE (memory.due (input, number, level, flicker, moved)) << "the first image is made";
+        c.change (input, cells, number, level, flicker, moved);
+        EXPECT_EQ (memory.due (input, number, level, flicker, moved), c.due);
+        moved = false;
+        EXPECT_FALSE (memory.due (input, number, level, flicker, moved)) << "remembered";
+    }
+}
+
+TEST (CrtFrameChanges, AnyMarkedWithinClippedRows)
+{
+    const RowFlags rows { 0, 0, 1, 0 };
+    EXPECT_TRUE (anyMarked (rows, 2, 3));
+    EXPECT_TRUE (anyMarked (rows, -5, 3));
+    EXPECT_FALSE (anyMarked (rows, 0, 2));
+    EXPECT_FALSE (anyMarked (rows, 3, 99));
+}

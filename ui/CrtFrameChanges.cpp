@@ -1,5 +1,6 @@
 #include "ui/CrtFrameChanges.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vd::crt
@@ -21,6 +22,36 @@ std::vector<RowSpan> markedRuns (const RowFlags& rows)
         runs.push_back ({ first, y });
     }
     return runs;
+}
+
+bool anyMarked (const RowFlags& rows, int y1, int y2)
+{
+    for (int y = std::max (0, y1); y < std::min ((int) rows.size(), y2); ++y)
+        if (rows[(size_t) y] != 0)
+            return true;
+    return false;
+}
+
+bool Merge3DMemory::due (const Merge3D& m, int frameNumber, int colourLevel, int flicker, bool glowMoved)
+{
+    const auto cells = (size_t) std::max (0, m.placeW) * (size_t) std::max (0, m.placeH);
+    const bool same = ! glowMoved && frameNumber == number && colourLevel == level && flicker == brightness
+                      && m.frameW == frameW && m.frameH == frameH && m.placeX == placeX && m.placeY == placeY
+                      && m.placeW == placeW && m.placeH == placeH && mask.size() == cells
+                      && std::equal (mask.begin(), mask.end(), m.mask);
+    if (same)
+        return false;
+    number = frameNumber;
+    level = colourLevel;
+    brightness = flicker;
+    frameW = m.frameW;
+    frameH = m.frameH;
+    placeX = m.placeX;
+    placeY = m.placeY;
+    placeW = m.placeW;
+    placeH = m.placeH;
+    mask.assign (m.mask, m.mask + cells);
+    return true;
 }
 
 namespace

@@ -37,6 +37,22 @@ struct RowSpan
 std::vector<RowSpan> compositeChanges (const PixelRows& canvas, int density, int level, double now, GlowState& glow,
                                        FrameMemory& memory, const PixelRows& frame);
 
+/** What the 3D egg's coloured image was last made from: it is made again only when one of these
+    changed (a new rendered frame, another place or mask, another colouring, glow moving under it). */
+struct Merge3DMemory
+{
+    int number = -1, level = -1, brightness = -1;
+    int frameW = 0, frameH = 0, placeX = 0, placeY = 0, placeW = 0, placeH = 0;
+    std::vector<std::uint8_t> mask;
+
+    /** True when the image must be made for these inputs (which are then remembered). mask holds
+        placeW x placeH cells; glowMoved tells that glow bytes under the place changed. */
+    bool due (const Merge3D& m, int frameNumber, int colourLevel, int flicker, bool glowMoved);
+};
+
+/** Whether any row y1..y2 (end excluded, clipped to the flags) is marked. */
+bool anyMarked (const RowFlags& rows, int y1, int y2);
+
 /** The runs of marked rows. */
 std::vector<RowSpan> markedRuns (const RowFlags& rows);
 } // namespace vd::crt

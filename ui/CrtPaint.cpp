@@ -29,15 +29,24 @@ void CrtScreen::composite (double now)
     // The 3D egg's frame, coloured like the canvas below it; only what the mask lets through shows.
     const bool frameComplete = frame3dW > 0 && frame3dH > 0 && frame3d.size() == (size_t) frame3dW * (size_t) frame3dH * 4
                                && place3dW > 0 && place3dH > 0 && mask.size() == (size_t) place3dW * (size_t) place3dH;
+    merged3d = false;
     if (! drew3d || ! frameComplete)
         return;
     if (! image3d.isValid() || image3d.getWidth() != frame3dW || image3d.getHeight() != frame3dH)
+    {
         image3d = juce::Image (juce::Image::ARGB, frame3dW, frame3dH, true);
+        merge3dMemory = {};
+    }
     vd::crt::Merge3D m { frame3d.data(), frame3dW, frame3dH, place3dX, place3dY, place3dW, place3dH, mask.data() };
+    const bool glowReady = level < 2 && glowPixels.size() == (size_t) w * (size_t) h * 3;
+    const auto params = vd::crt::blendParams (level, now);
+    const bool glowMoved = glowReady && vd::crt::anyMarked (frameMemory.glowChanged, place3dY, place3dY + place3dH);
+    if (! merge3dMemory.due (m, frame3dNumber, glowReady ? level : 2, glowReady ? params.brightness : 256, glowMoved))
+        return;
+    merged3d = true;
     juce::Image::BitmapData out (image3d, juce::Image::BitmapData::writeOnly);
-    bool glowReady = level < 2 && glowPixels.size() == (size_t) w * (size_t) h * 3;
-    vd::crt::merge3D (m, glowReady ? level : 2, vd::crt::blendParams (level, now), glowReady ? glowPixels.data() : nullptr,
-                      w, h, vd::crt::PixelRows::of (out));
+    vd::crt::merge3D (m, glowReady ? level : 2, params, glowReady ? glowPixels.data() : nullptr, w, h,
+                      vd::crt::PixelRows::of (out));
 }
 
 void CrtScreen::repaintChanges()
@@ -66,10 +75,19 @@ void CrtScreen::repaintChanges()
         auto band = vd::crt::rollingBand (renderTime, (float) H);
         in.bandNow = vd::crt::bandRows (band.top, band.height);
     }
+    // The 3D egg's image lies over the frame: shown again where it was and is when it was made anew.
+    std::optional<vd::crt::RowSpan> egg;
     if (drew3d && image3d.isValid())
-        in.eggNow = vd::crt::RowSpan { place3dY, place3dY + place3dH };
+        egg = vd::crt::RowSpan { place3dY, place3dY + place3dH };
+    const bool eggMoved = egg.has_value() != eggShown.has_value()
+                          || (egg && (egg->y1 != eggShown->y1 || egg->y2 != eggShown->y2));
+    if (merged3d || eggMoved)
+    {
+        in.eggNow = egg;
+        in.eggBefore = eggShown;
+    }
+    eggShown = egg;
     in.bandBefore = std::exchange (bandShown, in.bandNow);
-    in.eggBefore = std::exchange (eggShown, in.eggNow);
 
     for (auto area : vd::crt::repaintAreas (in))
         repaint (area);

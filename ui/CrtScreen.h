@@ -169,6 +169,8 @@ public:
     std::vector<vd::crt::RowSpan> frameChanges;          // rows of frameImage changed by the last composite
     juce::String shownKey;                               // sizes and level the last repaint was asked for
     std::optional<vd::crt::RowSpan> bandShown, eggShown; // the band's and the 3D egg's rows asked for then
+    vd::crt::Merge3DMemory merge3dMemory;                // what image3d was last made from
+    bool merged3d = false;                               // image3d was made anew by the last composite
     // ---
     juce::Image crtOverlay;
     juce::String crtKey;
