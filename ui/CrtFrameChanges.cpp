@@ -34,22 +34,12 @@ bool anyMarked (const RowFlags& rows, int y1, int y2)
 
 bool Merge3DMemory::due (const Merge3D& m, int frameNumber, int colourLevel, int flicker, bool glowMoved)
 {
+    const std::array<int, 9> now { frameNumber, colourLevel, flicker, m.frameW, m.frameH,
+                                   m.placeX,    m.placeY,    m.placeW, m.placeH };
     const auto cells = (size_t) std::max (0, m.placeW) * (size_t) std::max (0, m.placeH);
-    const bool same = ! glowMoved && frameNumber == number && colourLevel == level && flicker == brightness
-                      && m.frameW == frameW && m.frameH == frameH && m.placeX == placeX && m.placeY == placeY
-                      && m.placeW == placeW && m.placeH == placeH && mask.size() == cells
-                      && std::equal (mask.begin(), mask.end(), m.mask);
-    if (same)
+    if (! glowMoved && now == inputs && mask.size() == cells && std::equal (mask.begin(), mask.end(), m.mask))
         return false;
-    number = frameNumber;
-    level = colourLevel;
-    brightness = flicker;
-    frameW = m.frameW;
-    frameH = m.frameH;
-    placeX = m.placeX;
-    placeY = m.placeY;
-    placeW = m.placeW;
-    placeH = m.placeH;
+    inputs = now;
     mask.assign (m.mask, m.mask + cells);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,8 @@ std::vector<RowSpan> compositeChanges (const PixelRows& canvas, int density, int
     changed (a new rendered frame, another place or mask, another colouring, glow moving under it). */
 struct Merge3DMemory
 {
-    int number = -1, level = -1, brightness = -1;
-    int frameW = 0, frameH = 0, placeX = 0, placeY = 0, placeW = 0, placeH = 0;
+    // frame number, colour level, flicker, frame width and height, place x, y, width and height
+    std::array<int, 9> inputs { -1, -1, -1, 0, 0, 0, 0, 0, 0 };
     std::vector<std::uint8_t> mask;
 
     /** True when the image must be made for these inputs (which are then remembered). mask holds
