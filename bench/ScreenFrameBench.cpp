@@ -48,6 +48,7 @@ void wholeFrame (benchmark::State& state)
     s.setUiInt ("pixels", (int) state.range (0));
     s.setUiInt ("crt", (int) state.range (1));
     s.renderNow();
+    s.frameChanges.clear();
     double changedRows = 0;
     const bool remade = state.range (2) != 0;
     for (auto _ : state)
@@ -61,6 +62,7 @@ void wholeFrame (benchmark::State& state)
         s.renderNow();
         for (auto span : s.frameChanges)
             changedRows += span.y2 - span.y1;
+        s.frameChanges.clear();  // what the frame timer's repaint takes
         benchmark::DoNotOptimize (s.frameImage);
     }
     // The share of the frame's rows made again (and shown again by the window).

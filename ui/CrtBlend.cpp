@@ -177,7 +177,19 @@ void scaleBrightness (const std::uint32_t* in, int n, int brightness, std::uint3
     // Every channel of an unflickered pixel is 255 - q for the blend's q, and the flicker takes it
     // to ((255 - q) x b) >> 8: scaling afterwards gives the very bytes of blending with b at once.
     const auto b = (std::uint32_t) brightness;
-    for (int x = 0; x < n; ++x)
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), scale = _mm_set1_epi16 ((short) brightness);
+    const __m128i alphaBytes = _mm_set1_epi32 ((int) 0xff000000u);
+    for (; x + 4 <= n; x += 4)
+    {
+        const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + x));
+        const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (p, zero), scale), 8);
+        const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (p, zero), scale), 8);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_or_si128 (_mm_packus_epi16 (lo, hi), alphaBytes));
+    }
+#endif
+    for (; x < n; ++x)
     {
         const std::uint32_t p = in[x];
         const std::uint32_t rb = ((((p & 0x00ff00ffu) * b) >> 8) & 0x00ff00ffu);

@@ -110,20 +110,19 @@ std::vector<RowSpan> compositeChanges (const PixelRows& canvas, int density, int
     BlendParams unflickered = params;
     unflickered.brightness = 256;
     const FrameBlender blender (unflickered);
-    for (int y = 0; y < h; ++y)
-        if (m.changed[(size_t) y] != 0)
-        {
-            std::uint32_t* out = flickers ? m.steady.data() + (size_t) y * (size_t) w : frame.row (y);
-            blender.blendSpan (canvas.row (y), glow.pixels.data() + glowIndex (0, y, 0, w), w, 0, w, out);
-        }
-    if (! flickers)
-        return markedRuns (m.changed);
-
-    const bool allRows = params.brightness != m.brightness;
+    const bool allRows = flickers && params.brightness != m.brightness;
     m.brightness = params.brightness;
     for (int y = 0; y < h; ++y)
-        if (allRows || m.changed[(size_t) y] != 0)
-            scaleBrightness (m.steady.data() + (size_t) y * (size_t) w, w, params.brightness, frame.row (y));
+    {
+        const bool changed = m.changed[(size_t) y] != 0;
+        std::uint32_t* steady = flickers ? m.steady.data() + (size_t) y * (size_t) w : frame.row (y);
+        if (changed)
+            blender.blendSpan (canvas.row (y), glow.pixels.data() + glowIndex (0, y, 0, w), w, 0, w, steady);
+        if (flickers && (changed || allRows))
+            scaleBrightness (steady, w, params.brightness, frame.row (y));
+    }
+    if (! flickers)
+        return markedRuns (m.changed);
     if (allRows)
         return { { 0, h } };
     return markedRuns (m.changed);

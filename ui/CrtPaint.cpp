@@ -22,14 +22,17 @@ void CrtScreen::composite (double now)
     {
         juce::Image::BitmapData src (canvas.image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::writeOnly);
-        frameChanges = vd::crt::compositeChanges (vd::crt::PixelRows::of (src), canvas.density, level, now, glow,
-                                                  frameMemory, vd::crt::PixelRows::of (dst));
+        auto runs = vd::crt::compositeChanges (vd::crt::PixelRows::of (src), canvas.density, level, now, glow, frameMemory,
+                                               vd::crt::PixelRows::of (dst));
+        // Frames made without a repaint asked for in between add up (the constructor's, for one).
+        frameChanges.insert (frameChanges.end(), runs.begin(), runs.end());
+        if (frameChanges.size() > 64)
+            frameChanges = { { 0, h } };
     }
 
     // The 3D egg's frame, coloured like the canvas below it; only what the mask lets through shows.
     const bool frameComplete = frame3dW > 0 && frame3dH > 0 && frame3d.size() == (size_t) frame3dW * (size_t) frame3dH * 4
                                && place3dW > 0 && place3dH > 0 && mask.size() == (size_t) place3dW * (size_t) place3dH;
-    merged3d = false;
     if (! drew3d || ! frameComplete)
         return;
     if (! image3d.isValid() || image3d.getWidth() != frame3dW || image3d.getHeight() != frame3dH)
@@ -81,7 +84,7 @@ void CrtScreen::repaintChanges()
         egg = vd::crt::RowSpan { place3dY, place3dY + place3dH };
     const bool eggMoved = egg.has_value() != eggShown.has_value()
                           || (egg && (egg->y1 != eggShown->y1 || egg->y2 != eggShown->y2));
-    if (merged3d || eggMoved)
+    if (std::exchange (merged3d, false) || eggMoved)
     {
         in.eggNow = egg;
         in.eggBefore = eggShown;
