@@ -21,7 +21,8 @@ void CrtScreen::composite (double now)
     vd::crt::GlowState glow { glowGrid, glowScratch, glowPixels, glowTick, glowKey };
     {
         juce::Image::BitmapData src (canvas.image, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::writeOnly);
+        // Read as well as written: the rows that did not change keep the last frame's pixels.
+        juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::readWrite);
         auto runs = vd::crt::compositeChanges (vd::crt::PixelRows::of (src), canvas.density, level, now, glow, frameMemory,
                                                vd::crt::PixelRows::of (dst));
         // Frames made without a repaint asked for in between add up (the constructor's, for one).
@@ -62,9 +63,9 @@ void CrtScreen::repaintChanges()
     in.frameRows = frameChanges;
     frameChanges.clear();
 
-    // A new size, level or density, or an overlay that paint will build anew: the whole window.
+    // A new size, level, density or display scale, or an overlay that paint will build anew: the whole window.
     auto key = juce::String (W) + "x" + juce::String (H) + "/" + juce::String (frameImage.getWidth()) + "x"
-               + juce::String (in.frameHeight) + "/" + juce::String (level);
+               + juce::String (in.frameHeight) + "/" + juce::String (level) + "/" + juce::String (hdScale);
     const bool overlayDue = level < 2
                             && vd::crt::overlayKey (juce::jmax (1, juce::roundToInt (hdScale * (float) W)),
                                                     juce::jmax (1, juce::roundToInt (hdScale * (float) H)), level,

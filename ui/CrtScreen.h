@@ -167,7 +167,7 @@ public:
     // --- what the frame loop keeps so that unchanged rows are not made or shown again (CrtPaint.cpp)
     vd::crt::FrameMemory frameMemory;
     std::vector<vd::crt::RowSpan> frameChanges;          // rows of frameImage changed since the last repaint asked for
-    juce::String shownKey;                               // sizes and level the last repaint was asked for
+    juce::String shownKey;                               // sizes, level and scale the last repaint was asked for
     std::optional<vd::crt::RowSpan> bandShown, eggShown; // the band's and the 3D egg's rows asked for then
     vd::crt::Merge3DMemory merge3dMemory;                // what image3d was last made from
     bool merged3d = false;                               // image3d was made anew since the last repaint asked for
