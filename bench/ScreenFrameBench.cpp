@@ -42,22 +42,36 @@ ScreenRig& rig()
     return r;
 }
 
+/** How the frames follow each other. */
+enum Pace
+{
+    backToBack = 0,  // as fast as they can be made
+    allNew = 1,      // every row changed since the last frame (a new palette, a page turned)
+    timerPace = 2,   // 50 ms apart, as the frame timer makes them at 20 per second: what moves, moved
+};
+
 void wholeFrame (benchmark::State& state)
 {
     auto& s = *rig().screen;
     s.setUiInt ("pixels", (int) state.range (0));
     s.setUiInt ("crt", (int) state.range (1));
+    const auto pace = (Pace) state.range (2);
     s.renderNow();
     s.frameChanges.clear();
     double changedRows = 0;
-    const bool remade = state.range (2) != 0;
     for (auto _ : state)
     {
-        if (remade)
+        if (pace == allNew)
         {
             // Nothing matches the last frame any more; the glow keeps its every-second-frame rhythm.
             std::fill (s.frameMemory.canvas.begin(), s.frameMemory.canvas.end(), 0u);
             s.frameMemory.shownGlow.clear();
+        }
+        else if (pace == timerPace)
+        {
+            state.PauseTiming();
+            juce::Thread::sleep (50);
+            state.ResumeTiming();
         }
         s.renderNow();
         for (auto span : s.frameChanges)
@@ -70,14 +84,19 @@ void wholeFrame (benchmark::State& state)
 }
 } // namespace
 
-// Arguments: density, CRT strength (0 STRONG, 1 LIGHT, 2 OFF), and 1 to remake every row as if the
-// whole picture had changed (a new palette, a page turned) instead of only what moved since the last frame.
+// Arguments: density, CRT strength (0 STRONG, 1 LIGHT, 2 OFF), pace (above).
 BENCHMARK (wholeFrame)
-    ->Args ({ 3, 0, 0 })
-    ->Args ({ 4, 0, 0 })
-    ->Args ({ 3, 1, 0 })
-    ->Args ({ 3, 2, 0 })
-    ->Args ({ 3, 0, 1 })
-    ->Args ({ 4, 0, 1 })
-    ->Args ({ 3, 1, 1 })
+    ->Args ({ 3, 0, backToBack })
+    ->Args ({ 4, 0, backToBack })
+    ->Args ({ 3, 1, backToBack })
+    ->Args ({ 3, 2, backToBack })
+    ->Args ({ 3, 0, allNew })
+    ->Args ({ 4, 0, allNew })
+    ->Args ({ 3, 1, allNew })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (wholeFrame)
+    ->Args ({ 3, 0, timerPace })
+    ->Args ({ 4, 0, timerPace })
+    ->Args ({ 3, 1, timerPace })
+    ->Iterations (60)
     ->Unit (benchmark::kMillisecond);
