@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "mascot/Egg3D.h"
+#include "tests/MessagePump.h"
 #include "tests/WindowTestHelpers.h"
 
 // One 3D egg frame from pose hand-over to the published read-back: render on the context's thread,
@@ -52,7 +53,7 @@ void eggFrame (benchmark::State& state)
     const auto until = juce::Time::getMillisecondCounter() + 20000;
     while (! rig.renderer.takeFrame (number, w, h, pixels) && ! rig.renderer.hasFailed()
            && juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        vdtest::runMessagesFor (5);
     if (pixels.empty())
     {
         state.SkipWithError ("no frame from the renderer");

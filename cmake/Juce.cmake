@@ -12,10 +12,14 @@ else()
     find_package(JUCE CONFIG REQUIRED)
 endif()
 
-# Debian strips the codec sources bundled with JUCE: use the system libraries instead.
+# Debian strips the codec sources bundled with JUCE: its JUCE takes the system libraries instead.
+# A JUCE source folder compiles its own copies (FLAC and Ogg Vorbis under their C names), so there
+# the system ones stay out and each codec is linked once.
 if(UNIX AND NOT APPLE)
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET
-        flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+    if(NOT VARDELLO_JUCE_DIR)
+        pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET
+            flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+    endif()
     pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 endif()

@@ -45,6 +45,13 @@ if(TARGET Vardello_LV2)
     endif()
 endif()
 
+# The VST3 wrapper compiles the framework's copy of the VST3 SDK, whose four-character codes GCC
+# warns about by default; the framework's recommended flags, which the wrappers do not take, turn
+# that warning off.
+if(TARGET Vardello_VST3 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(Vardello_VST3 PRIVATE -Wno-multichar)
+endif()
+
 # Product sources: one folder per subsystem. New files are picked up on the next configure.
 file(GLOB_RECURSE VARDELLO_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/core/*.cpp"
@@ -74,6 +81,8 @@ juce_add_binary_data(VardelloData
     SOURCES "${CMAKE_SOURCE_DIR}/core/script/vd_engine.py" ${VARDELLO_RESOURCES})
 set_target_properties(VardelloData PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
+# No modal loops: a box that ran one would hold the host's message thread until it is dismissed.
+# Every box is shown asynchronously, and with loops off any blocking call fails to compile.
 target_compile_definitions(Vardello
     PUBLIC
         JUCE_WEB_BROWSER=0
@@ -84,7 +93,7 @@ target_compile_definitions(Vardello
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
 # The modules are linked privately, as JUCE's own wrappers expect: their sources compile once, here.
@@ -103,11 +112,14 @@ target_link_libraries(Vardello
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+if(TARGET PkgConfig::CODECS)
+    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS)
+endif()
 if(UNIX AND NOT APPLE)
     # The downloads' SHA-256 (setup/Sha256_linux.cpp) comes from OpenSSL's libcrypto, which uses
     # the processor's SHA instructions; macOS has CommonCrypto in its system library.
     pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
-    target_link_libraries(Vardello PUBLIC PkgConfig::CODECS PkgConfig::FFMPEG PkgConfig::LIBCRYPTO)
+    target_link_libraries(Vardello PUBLIC PkgConfig::FFMPEG PkgConfig::LIBCRYPTO)
 endif()
 
 # Links an executable to the plug-in's shared code with the same view of JUCE that it was built with.

@@ -15,14 +15,15 @@ bool isPresentFile (const juce::File& f) { return f.existsAsFile(); }
 } // namespace
 
 EngineJob::EngineJob (Listener& l)
-    : juce::Thread ("Vardello engine"), alive (std::make_shared<std::atomic<bool>> (true)), listener (l)
+    : juce::Thread ("Vardello engine"), listener (l)
 {
 }
 
 EngineJob::~EngineJob()
 {
-    // Calls still queued find the flag false and leave this object alone.
-    alive->store (false);
+    // A call being delivered now ends first; calls still queued find the gate closed. The owner
+    // (the processor, whose host may destroy it on its own thread) goes only after this.
+    gate.close();
     stop();
     const juce::ScopedLock sl (childLock);
     child.reset();
@@ -32,7 +33,9 @@ void EngineJob::start (const juce::File& audio, const juce::String& modelName, c
                        bool tempo)
 {
     stop();
-    ++generation;
+    // Taken here, not when the thread begins: a stop that comes before the thread gets going
+    // must find the run's calls already marked as its own, or its "CANCELLED" would be delivered.
+    runGeneration = ++generation;
     tempoOnly = tempo;
     audioPath = audio;
     model = modelName;
@@ -56,8 +59,6 @@ void EngineJob::stop()
 
 void EngineJob::run()
 {
-    runGeneration = generation.load();
-
     if (! (isPresentFile (pythonPath) && isPresentFile (scriptPath)))
     {
         finish (false, "ENGINE NOT INSTALLED - run the installer");
@@ -185,11 +186,10 @@ void EngineJob::finish (bool ok, const juce::String& message)
 
 void EngineJob::post (std::function<void()> fn)
 {
-    juce::MessageManager::callAsync (
-        [this, flag = alive, gen = runGeneration, fn = std::move (fn)]
+    gate.post (
+        [this, gen = runGeneration, fn = std::move (fn)]
         {
-            // The flag first: when it is false the runner may be gone.
-            if (flag->load() && generation.load() == gen)
+            if (generation.load() == gen)
                 fn();
         });
 }

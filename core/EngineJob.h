@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/MessageGate.h"
 #include "core/Notes.h"
 #include "core/platform/ChildProcessGroup.h"
 
@@ -74,7 +75,7 @@ private:
     void flushBatch (std::vector<vd::Note>& batch, juce::uint32& batchClock);
     void finish (bool ok, const juce::String& message);
 
-    std::shared_ptr<std::atomic<bool>> alive;
+    vd::MessageGate gate;  // every listener call passes it; closed when the destructor begins
     Listener& listener;
     // The request: written by start while the thread is stopped, read by the run.
     juce::File audioPath;
@@ -86,7 +87,7 @@ private:
     juce::File pythonPath;
     juce::File scriptPath;
     std::atomic<std::int32_t> generation { 0 };
-    int runGeneration = 0;
+    int runGeneration = 0;                        // the generation start gave this run
     juce::CriticalSection childLock;              // guards child; recursive
     std::unique_ptr<vd::ChildProcessGroup> child; // in its own process group, killed as a group
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <queue>
 
+#include "core/ExactCompare.h"
 #include "core/Families.h"
 
 namespace vd
@@ -28,7 +29,11 @@ namespace
 
     /** Puts note events in file order: by tick, and at one tick in the order the note-ons and
         note-offs were produced (on, off, on, off, ... note by note). The note-ons come in tick order,
-        so only the pending note-offs need a queue: n log(polyphony), not a sort of every event. */
+        so only the pending note-offs need a queue: n log(polyphony), not a sort of every event.
+
+        A note-on on a key that is still sounding (two drum pitches that share a wire pitch) gets a
+        note-off at its own tick just before it, as the framework's pairing of a sequence inserts
+        one: the bytes written directly and the framework's file of the same tracks stay equal. */
     class NoteSequencer
     {
     public:
@@ -39,7 +44,11 @@ namespace
         {
             auto on = secondsToTick (start, bpm);
             releaseUpTo (on);
+            auto& held = sounding[(std::size_t) (pitch & 0x7f)];
+            if (held)
+                events.push_back (noteOff (on, channel, pitch));
             events.push_back (noteOn (on, channel, pitch, velocity));
+            held = true;
             pending.push ({ secondsToTick (end, bpm), order++, pitch });
         }
 
@@ -59,6 +68,7 @@ namespace
             while (! pending.empty() && pending.top().tick <= tick)
             {
                 events.push_back (noteOff (pending.top().tick, channel, pending.top().pitch));
+                sounding[(std::size_t) (pending.top().pitch & 0x7f)] = false;
                 pending.pop();
             }
         }
@@ -68,6 +78,7 @@ namespace
         double bpm;
         std::uint64_t order = 0;
         std::priority_queue<Off, std::vector<Off>, std::greater<Off>> pending;
+        std::array<bool, numPitches> sounding {};  // by wire pitch: a note-on not yet paired
     };
 
     juce::String trackTitle (const std::string& inst)
@@ -96,7 +107,8 @@ int tempoMicroseconds (double bpm)
 {
     auto exact = 60000000.0 / bpm;
     auto nearest = std::round (exact);
-    if (std::abs (exact - std::trunc (exact)) == 0.5)
+    // A tie: the fraction of a double is exact, so one half is exactly 0.5.
+    if (exactlyEqual (std::abs (exact - std::trunc (exact)), 0.5))
         nearest = 2.0 * std::round (exact / 2.0);
     return (int) nearest;
 }

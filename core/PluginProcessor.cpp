@@ -53,11 +53,10 @@ VardelloProcessor::VardelloProcessor()
 
 VardelloProcessor::~VardelloProcessor()
 {
-    cancelPendingUpdate();
+    // First of all: a posted restore or rebuild that is running ends, and none starts later.
+    messageGate.close();
     for (auto& id : vd::param::shapingIds())
         apvts.removeParameterListener (id, this);
-    // Host automation on another thread may have triggered again before the listeners went.
-    cancelPendingUpdate();
 
     job.stop();
     tempoJob.stop();
@@ -128,8 +127,17 @@ bool VardelloProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     return in.isDisabled() || in == out;
 }
 
-void VardelloProcessor::parameterChanged (const juce::String&, float) { triggerAsyncUpdate(); }
-void VardelloProcessor::handleAsyncUpdate() { rebuildPlayback(); }
+void VardelloProcessor::parameterChanged (const juce::String&, float)
+{
+    // Any thread; a burst of changes before the message thread gets to it costs one rebuild.
+    if (! rebuildPosted.exchange (true))
+        messageGate.post (
+            [this]
+            {
+                rebuildPosted = false;
+                rebuildPlayback();
+            });
+}
 
 // The JUCE plug-in entry point.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VardelloProcessor(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/EngineJob.h"
+#include "core/MessageGate.h"
 #include "core/Notes.h"
 #include "core/PreviewSynth.h"
 #include "core/StateHandOff.h"
@@ -23,8 +24,7 @@
     `playLock`; the audio thread only ever tries that lock. */
 class VardelloProcessor : public juce::AudioProcessor,
                           private EngineJob::Listener,
-                          private juce::AudioProcessorValueTreeState::Listener,
-                          private juce::AsyncUpdater
+                          private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     VardelloProcessor();
@@ -59,8 +59,10 @@ public:
     void storeGrid();
     void cancelTranscription();
     juce::File tempFile (const juce::String& tag) const;
-    /** Applies a saved state on the message thread (setStateInformation hands it over). */
-    void restoreState (const void* data, size_t size);
+    /** Restores the document that setStateInformation handed over, if one is waiting. */
+    void restoreWaitingDocument();
+    /** Restores the document (sample, notes, tempo, interface values) of a saved "UI" child. */
+    void restoreDocument (const juce::ValueTree& restoredUi);
 
     // Shaping and export.
     vd::ShapeSettings shapeSettings() const;
@@ -116,14 +118,21 @@ public:
     bool detectingTempo = false;
     bool askTempo = false;
     std::atomic<double> hostBpm { 0.0 };   // written by the audio thread
-    // A state restore asked for off the message thread waits here until the message thread runs it.
-    vd::StateHandOff stateHandOff { [this] (const juce::MemoryBlock& blob) { restoreState (blob.getData(), blob.getSize()); } };
+    // A restored document on its way to the message thread, and held for saves until applied.
+    vd::StateHandOff stateHandOff;
+    // The processor's own calls to the message thread (restores, rebuilds) pass this gate, which
+    // the destructor closes first: a host may destroy the processor on its own thread at any time.
+    vd::MessageGate messageGate;
+    std::atomic<bool> rebuildPosted { false };  // a rebuild for parameter changes is on its way
 
     // Preview hand-over, guarded by playLock (the audio thread only tries it).
     juce::SpinLock playLock;
     std::shared_ptr<std::vector<PlayNote>> playList;
     std::shared_ptr<juce::AudioBuffer<float>> playSample;
     double playRate = 44100.0;
+    // Raised with every list handed over: a freed list's address can come back for the next one,
+    // so the audio thread tells lists apart by this count, never by address.
+    std::uint64_t playListGeneration = 0;
     // Replaced hand-over objects, kept until nobody else holds them (message thread only).
     std::vector<std::shared_ptr<std::vector<PlayNote>>> retiredLists;
     std::vector<std::shared_ptr<juce::AudioBuffer<float>>> retiredSamples;
@@ -139,7 +148,7 @@ private:
     double deviceRate = 44100.0;
     double position = 0.0;
     size_t nextNote = 0;
-    const std::vector<PlayNote>* lastList = nullptr;
+    std::uint64_t lastListGeneration = 0;  // of the list the last block played; 0: none yet
     bool playing = false;
     Ramp audioGain, synthGain;
     juce::Random random;
@@ -157,7 +166,6 @@ private:
     void engineNotes (std::vector<vd::Note> batch) override;
     void engineFinished (bool ok, const juce::String& message) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VardelloProcessor)
 };

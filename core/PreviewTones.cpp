@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/ExactCompare.h"
+
 namespace vd
 {
 namespace
@@ -40,7 +42,7 @@ void storeLanes (const ToneLanes& lanes)
         v.decay = lanes.decay[l];
         v.release = lanes.release[l];
         v.releaseStart = std::isinf (lanes.releaseStart[l]) ? -1.0 : lanes.releaseStart[l];
-        v.active = lanes.ended[l] == 0.0;
+        v.active = exactlyEqual (lanes.ended[l], 0.0); // a flag: 0 or 1, set, never computed
     }
 }
 

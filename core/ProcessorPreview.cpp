@@ -3,6 +3,8 @@
 
 #include "core/Shaping.h"
 
+#include <algorithm>
+
 namespace
 {
 /** Drops every retired object that nobody but the retired list holds any more; this frees it
@@ -13,6 +15,19 @@ void pruneRetired (std::vector<Pointer>& retired)
     retired.erase (std::remove_if (retired.begin(), retired.end(),
                                    [] (const Pointer& p) { return p == nullptr || p.use_count() <= 1; }),
                    retired.end());
+}
+
+/** Keeps a replaced hand-over object until nobody else holds it. One entry per object: a second
+    pointer to an object already retired, or to the one still handed over (every rebuild hands the
+    same sample over again), would hold its use count above 1 for good, and nothing would ever be
+    freed. Such a pointer is dropped at once, which frees nothing: the other holder remains. */
+template <typename Pointer>
+void retire (std::vector<Pointer>& retired, Pointer replaced, const Pointer& handedOver)
+{
+    if (replaced != nullptr && replaced != handedOver
+        && std::find (retired.begin(), retired.end(), replaced) == retired.end())
+        retired.push_back (std::move (replaced));
+    pruneRetired (retired);
 }
 } // namespace
 
@@ -38,11 +53,11 @@ void VardelloProcessor::rebuildPlayback()
         std::swap (playList, list);
         std::swap (playSample, sample);
         playRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+        ++playListGeneration;
     }
-    retiredLists.push_back (std::move (list));
-    retiredSamples.push_back (std::move (sample));
-    pruneRetired (retiredLists);
-    pruneRetired (retiredSamples);
+    // Only this thread writes the hand-over slots, so it may read them here without the lock.
+    retire (retiredLists, std::move (list), playList);
+    retire (retiredSamples, std::move (sample), playSample);
     ++version;
 }
 
@@ -66,6 +81,7 @@ void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     std::shared_ptr<std::vector<PlayNote>> list;
     std::shared_ptr<juce::AudioBuffer<float>> sample;
     double rate = 44100.0;
+    std::uint64_t listGeneration = 0;
     {
         const juce::SpinLock::ScopedTryLockType lock (playLock);
         if (! lock.isLocked())
@@ -73,6 +89,7 @@ void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         list = playList;
         sample = playSample;
         rate = playRate;
+        listGeneration = playListGeneration;
     }
 
     if (! playOn || sample == nullptr || sample->getNumSamples() == 0 || sample->getNumChannels() == 0)
@@ -92,7 +109,7 @@ void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     {
         position = 0.0;
         nextNote = 0;
-        lastList = nullptr;
+        lastListGeneration = 0;
         playing = true;
     }
 
@@ -114,9 +131,9 @@ void VardelloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     float synth[maxRun];
     vd::NoiseSource noise ((std::uint64_t) random.nextInt64());
 
-    if (list != nullptr && list.get() != lastList)
+    if (list != nullptr && listGeneration != lastListGeneration)
     {
-        lastList = list.get();
+        lastListGeneration = listGeneration;
         nextNote = vd::firstNoteFrom (*list, position);
     }
     auto noteStartsBefore = [&] (double limit)

@@ -4,6 +4,7 @@
 #include "core/NotesRecord.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -35,14 +36,33 @@ bool nameOfExistingFile (const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
+
+/** The parameter values of a restored state, set at once through the parameters themselves (as
+    host automation sets them, from any thread), so that a host reads them back right after the
+    restore; the tree's own copies follow from the parameters. A saved value that is missing or
+    not a finite number counts as absent: the parameter's default. A parameter the state does not
+    name keeps its value, as the framework's own restore leaves it. */
+void applyParameters (juce::AudioProcessorValueTreeState& apvts, const juce::ValueTree& restored)
+{
+    for (const auto& child : restored)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        auto* param = apvts.getParameter (child.getProperty ("id").toString());
+        if (param == nullptr)
+            continue;
+        const auto value = (float) (double) child.getProperty ("value", std::numeric_limits<double>::quiet_NaN());
+        const auto normalised = std::isfinite (value) ? param->convertTo0to1 (value) : param->getDefaultValue();
+        if (param->getValue() != normalised)
+            param->setValueNotifyingHost (normalised);
+    }
+}
 } // namespace
 
 void VardelloProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // A restore the host asked for that has not run yet is the project's state already.
-    if (stateHandOff.peek (destData))
-        return;
-    auto state = apvts.copyState();
+    // A restored document that has not been applied completely yet is the project's already.
+    auto state = stateHandOff.save ([this] { return apvts.copyState(); });
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -51,36 +71,47 @@ void VardelloProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    // The document, loadSample and the runners belong to the message thread. A host thread's
-    // request is posted rather than waited for: waiting could deadlock a host whose message
-    // thread is itself waiting for that thread.
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+    const auto restored = juce::ValueTree::fromXml (*xml);
+    auto ui = restored.getChildWithName ("UI");
+    if (! ui.isValid())
+        ui = juce::ValueTree ("UI");
+
+    // The parameters now, on the host's thread. The document, loadSample and the runners belong
+    // to the message thread: a host thread's request is posted rather than waited for, since
+    // waiting could deadlock a host whose message thread is itself waiting for that thread.
+    stateHandOff.hold (ui, [&] { applyParameters (apvts, restored); });
     if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        stateHandOff.discard();
-        restoreState (data, (size_t) sizeInBytes);
-    }
+        restoreWaitingDocument();
     else
+        messageGate.post ([this] { restoreWaitingDocument(); });
+}
+
+void VardelloProcessor::restoreWaitingDocument()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (auto document = stateHandOff.take())
     {
-        stateHandOff.post (data, (size_t) sizeInBytes);
+        restoreDocument (document->ui);
+        stateHandOff.finish (document->number);
     }
 }
 
-void VardelloProcessor::restoreState (const void* data, size_t size)
+void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto xml = getXmlFromBinary (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-
     auto ui = apvts.state.getOrCreateChildWithName ("UI", nullptr);
-    const auto path = ui.getProperty ("samplePath").toString();
-    const auto notesText = ui.getProperty ("notes").toString();
-    const auto bpm = (double) ui.getProperty ("bpm", 120.0);
-    const auto downbeat = downbeatOf (ui);
-    const auto beatsPerBar = beatsPerBarOf (ui);
-    const bool hasTempo = ui.hasProperty ("bpm") && usableTempo (bpm);
-    const auto savedFrom = (int) ui.getProperty ("bpmFrom", hasTempo ? 1 : 0);
+    ui.copyPropertiesAndChildrenFrom (restoredUi, nullptr);
+
+    const auto path = restoredUi.getProperty ("samplePath").toString();
+    const auto notesText = restoredUi.getProperty ("notes").toString();
+    const auto bpm = (double) restoredUi.getProperty ("bpm", 120.0);
+    const auto downbeat = downbeatOf (restoredUi);
+    const auto beatsPerBar = beatsPerBarOf (restoredUi);
+    const bool hasTempo = restoredUi.hasProperty ("bpm") && usableTempo (bpm);
+    const auto savedFrom = (int) restoredUi.getProperty ("bpmFrom", hasTempo ? 1 : 0);
 
     // A saved sample that is gone or unreadable drops the loaded one: the sample of the project
     // before must not go on playing and showing under this project's notes.

@@ -1,74 +1,76 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <optional>
 
 namespace vd
 {
-/** Carries a state blob from any thread to the message thread, where it is applied later.
+/** The restored document (the state's "UI" child: sample, notes, tempo and the interface values)
+    on its way from the thread the host restores on to the message thread, where it is applied.
 
-    One slot: a newer blob replaces one that has not been applied yet, so only the host's last
-    word counts. Posting never waits, so a host thread that calls while the message thread waits
-    for it cannot deadlock. The blob stays readable (peek) until it is applied, so a host that
-    saves right after restoring gets back what it gave. Destroying the hand-off drops a pending
-    blob; destroy it on the message thread. */
-class StateHandOff : private juce::AsyncUpdater
+    One slot: a newer restore replaces a document that is still waiting, so only the host's last
+    word counts. The document stays held until its restore has finished, not only until it
+    starts: applying it loads the sample and rewrites "UI" on the way, and a save taken meanwhile
+    must still give back the whole restored project. A restore's parameters and its document are
+    one step for saves: both happen under the slot's lock, which a save takes as well. */
+class StateHandOff
 {
 public:
-    using Apply = std::function<void (const juce::MemoryBlock&)>;
-
-    explicit StateHandOff (Apply applyOnMessageThread) : apply (std::move (applyOnMessageThread)) {}
-    ~StateHandOff() override { cancelPendingUpdate(); }
-
-    /** Any thread: keeps a copy of the blob and asks the message thread to apply it. */
-    void post (const void* data, size_t size)
+    /** A document taken for restoring; `number` names it to `finish`. */
+    struct Document
     {
+        juce::ValueTree ui;
+        int number = 0;
+    };
+
+    /** Any thread: runs applyParameters and keeps a copy of the document, as one step. */
+    void hold (const juce::ValueTree& ui, const std::function<void()>& applyParameters)
+    {
+        const juce::ScopedLock lock (slotLock);
+        applyParameters();
+        held = ui.createCopy();
+        ++number;
+        waiting = true;
+    }
+
+    /** Any thread: the state that makeCopy gives, with the held document in place of its "UI". */
+    juce::ValueTree save (const std::function<juce::ValueTree()>& makeCopy) const
+    {
+        const juce::ScopedLock lock (slotLock);
+        auto state = makeCopy();
+        if (held.isValid())
         {
-            const juce::ScopedLock lock (slotLock);
-            pending.replaceAll (data, size);
-            hasPending = true;
+            state.removeChild (state.getChildWithName (held.getType()), nullptr);
+            state.appendChild (held.createCopy(), nullptr);
         }
-        triggerAsyncUpdate();
+        return state;
     }
 
-    /** Any thread: the blob waiting to be applied, if there is one. */
-    bool peek (juce::MemoryBlock& out) const
+    /** Message thread: the document waiting to be restored, if any; it stays held for saves. */
+    std::optional<Document> take()
     {
         const juce::ScopedLock lock (slotLock);
-        if (hasPending)
-            out = pending;
-        return hasPending;
+        if (! waiting)
+            return std::nullopt;
+        waiting = false;
+        return Document { held.createCopy(), number };
     }
 
-    /** Message thread: forgets a waiting blob (a newer state is applied directly). */
-    void discard()
+    /** Message thread: the restore of a taken document has ended; saves read the live state again
+        unless a newer document came in the meantime. */
+    void finish (int documentNumber)
     {
         const juce::ScopedLock lock (slotLock);
-        hasPending = false;
-        pending.reset();
+        if (documentNumber == number && ! waiting)
+            held = {};
     }
-
-    /** Message thread: applies a waiting blob now instead of later. */
-    void applyPending() { handleAsyncUpdate(); }
 
 private:
-    void handleAsyncUpdate() override
-    {
-        juce::MemoryBlock blob;
-        {
-            const juce::ScopedLock lock (slotLock);
-            if (! hasPending)
-                return;
-            blob.swapWith (pending);
-            hasPending = false;
-        }
-        apply (blob);
-    }
-
-    Apply apply;
-    juce::CriticalSection slotLock;
-    juce::MemoryBlock pending;
-    bool hasPending = false;
+    mutable juce::CriticalSection slotLock;
+    juce::ValueTree held;
+    int number = 0;
+    bool waiting = false;
 };
 } // namespace vd

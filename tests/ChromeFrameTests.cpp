@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ExactCompare.h"
 #include "core/Parameters.h"
 #include "tests/ChromeTestHelpers.h"
 #include "ui/Palette.h"
@@ -249,7 +250,7 @@ TEST (ChromeFrame, SampleNameRightAlignedAndCut)
         s.screen.renderNow();
         const int inName = s.count (c.left, 186, 309 - c.left, 5, P[16]);
         const int all = s.count (7, 184, 306, 9, P[16]);
-        if (c.left == 0)
+        if (vd::exactlyEqual (c.left, 0.0f)) // the table's mark for "not drawn"
             EXPECT_EQ (all, 0) << c.what;
         else
         {

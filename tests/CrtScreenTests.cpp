@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ExactCompare.h"
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
@@ -110,8 +111,9 @@ TEST (CrtScreen, SuccessLearnsTheEngineSpeed)
     {
         l.p.transcribing = true;
         screen.renderNow();
-        // The expected duration is the stored rate times the sample's seconds.
-        EXPECT_DOUBLE_EQ (screen.eta, expected == 2.0 ? -1.0 : prefs.getDoubleValue (key) * 10.0);
+        // The first run (the table's 2.0) has no rate learnt yet; after it the expected duration is
+        // the stored rate times the sample's seconds.
+        EXPECT_DOUBLE_EQ (screen.eta, vd::exactlyEqual (expected, 2.0) ? -1.0 : prefs.getDoubleValue (key) * 10.0);
         screen.jobStart -= seconds;  // the job has run this long
         l.p.notes = { note (60) };
         l.p.transcribing = false;
@@ -249,4 +251,61 @@ TEST (CrtScreen, WorkerOutcomeMessages)
     EXPECT_EQ (large.text, "LARGE: DIGEST MISMATCH");
     EXPECT_TRUE (large.error);
     EXPECT_EQ (large.seconds, 4.0);
+}
+
+// Frames are made from the last one, through changes of strength and density: what the screen holds
+// is, pixel for pixel, the whole blend of its canvas with its glow, and the rows it reports for the
+// next repaint are all the rows that changed.
+TEST (CrtScreen, FramesMadeFromTheLastOneAreWholeFrames)
+{
+    vdtest::ScreenSandbox sandbox;
+    vdtest::ScopedEnv page ("VD_CRT_FORCE", "set");  // the settings page, with little moving on it
+    Loaded l;
+    CrtScreen screen (l.p);
+    for (auto [crt, pixels] : { std::pair { 1, 3 }, { 0, 3 }, { 0, 2 }, { 2, 2 }, { 1, 4 }, { 1, 4 } })
+    {
+        SCOPED_TRACE (juce::String ("crt ") + juce::String (crt) + ", density " + juce::String (pixels));
+        screen.setUiInt ("crt", crt);
+        screen.setUiInt ("pixels", pixels);
+        screen.renderNow();
+        const int w = screen.canvas.image.getWidth(), h = screen.canvas.image.getHeight();
+        juce::Image expected (juce::Image::ARGB, w, h, false);
+        {
+            juce::Image::BitmapData src (screen.canvas.image, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData dst (expected, juce::Image::BitmapData::writeOnly);
+            if (crt == 2)
+                vd::crt::copyRows (vd::crt::PixelRows::of (src), vd::crt::PixelRows::of (dst));
+            else
+                vd::crt::FrameBlender (vd::crt::blendParams (crt, screen.renderTime))
+                    .run (vd::crt::PixelRows::of (src), screen.glowPixels.data(), vd::crt::PixelRows::of (dst));
+        }
+        EXPECT_TRUE (samePixels (screen.frameImage, expected));
+    }
+
+    // LIGHT, the next frames: every row that changed is reported, and only a few rows are (the
+    // page's dial turns), not the whole frame.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        auto before = screen.frameImage.createCopy();
+        screen.frameChanges.clear();
+        screen.renderNow();
+        std::vector<bool> told ((size_t) screen.frameImage.getHeight(), false);
+        int toldRows = 0;
+        for (auto r : screen.frameChanges)
+            for (int y = r.y1; y < r.y2; ++y, ++toldRows)
+                told[(size_t) y] = true;
+        EXPECT_LT (toldRows, screen.frameImage.getHeight() / 2);
+        juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly),
+            b (screen.frameImage, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.height; ++y)
+        {
+            const bool changed = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4) != 0;
+            EXPECT_TRUE (told[(size_t) y] || ! changed) << "row " << y << " changed untold";
+        }
+    }
+
+    screen.frameChanges.clear();
+    screen.toast ("A MESSAGE", false, 5.0);
+    screen.renderNow();
+    EXPECT_FALSE (screen.frameChanges.empty()) << "the message box is new";
 }

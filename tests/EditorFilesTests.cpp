@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/PluginProcessor.h"
 #include "core/SampleFile.h"
+#include "tests/BoxTestHelpers.h"
 #include "tests/JucePrinters.h"
 #include "tests/MidoReader.h"
 #include "tests/ScreenTestHelpers.h"
@@ -31,27 +34,16 @@ struct FilesWindow
 
     ~FilesWindow()
     {
-        closeBoxes();
+        vdtest::closeBoxes();
         editor.reset();
         out.deleteRecursively();
     }
 
-    static juce::AlertWindow* openBox()
+    /** Whether the window's kind of box is open: title "Vardello", that icon and that many buttons. */
+    static bool isFilesBox (const juce::AlertWindow* box, juce::MessageBoxIconType icon, int buttons)
     {
-        auto& modal = *juce::ModalComponentManager::getInstance();
-        for (int i = 0; i < modal.getNumModalComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-                return box;
-        return nullptr;
-    }
-
-    static void closeBoxes()
-    {
-        while (auto* box = openBox())
-        {
-            box->exitModalState (0);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
+        return box != nullptr && box->getName() == "Vardello" && box->getAlertType() == icon
+               && box->getNumButtons() == buttons;
     }
 
     /** A tenth of a second of silence at 44.1 kHz in the output folder. */
@@ -62,23 +54,6 @@ struct FilesWindow
         auto wav = out.getChildFile ("kick loop.wav");
         EXPECT_TRUE (vd::writeWav16 (wav, buffer, 4410, 44100.0));
         return wav;
-    }
-
-    /** Whether a box of the window's kind is open with that many buttons. */
-    static bool boxOpen (int buttons)
-    {
-        auto* box = openBox();
-        return box != nullptr && box->getName() == "Vardello" && box->getNumButtons() == buttons;
-    }
-
-    /** Presses a button of the open box and waits until the box is gone. */
-    static void answer (const juce::String& button)
-    {
-        auto* box = openBox();
-        ASSERT_NE (box, nullptr);
-        box->triggerButtonClick (button);
-        ASSERT_TRUE (vdtest::pumpUntil ([] { return openBox() == nullptr; }, 5000));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 };
 
@@ -109,7 +84,7 @@ TEST (EditorFiles, SavedFilesGetTheMidExtension)
         auto written = w.out.getChildFile (c.written);
         ASSERT_TRUE (written.existsAsFile()) << c.typed;
         EXPECT_EQ (noteCount (written), 2) << c.typed;
-        EXPECT_EQ (FilesWindow::openBox(), nullptr) << c.typed;
+        EXPECT_EQ (vdtest::boxAfterATurn(), nullptr) << c.typed;
     }
     EXPECT_EQ (w.out.getChildFile ("song.txt").loadFileAsString(), "text");  // the typed name is not written
 }
@@ -121,25 +96,28 @@ TEST (EditorFiles, TheForcedExtensionAsksBeforeReplacingAnotherFile)
     FilesWindow w;
     auto existing = w.out.getChildFile ("song.mid");
     existing.replaceWithText ("keep me");
+    const auto question = juce::MessageBoxIconType::QuestionIcon;
 
-    w.editor->saveMidiTo (w.out.getChildFile ("song.txt"));
-    ASSERT_TRUE (FilesWindow::boxOpen (2));
+    EXPECT_FALSE (vdtest::callWaitedForABox ([&] { w.editor->saveMidiTo (w.out.getChildFile ("song.txt")); }));
+    ASSERT_TRUE (FilesWindow::isFilesBox (vdtest::waitForBox(), question, 2));
     EXPECT_EQ (existing.loadFileAsString(), "keep me");  // nothing written while it asks
-    FilesWindow::answer ("Cancel");
+    ASSERT_TRUE (vdtest::answerBox ("Cancel"));
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
 
     w.editor->saveMidiTo (w.out.getChildFile ("song.txt"));
-    FilesWindow::answer ("Replace");
+    ASSERT_TRUE (FilesWindow::isFilesBox (vdtest::waitForBox(), question, 2));
+    ASSERT_TRUE (vdtest::answerBox ("Replace"));
     EXPECT_EQ (noteCount (existing), 2);
+    EXPECT_EQ (vdtest::boxAfterATurn(), nullptr);  // a good save says nothing
 
     // The chooser itself asked about song.mid: no second question.
     existing.replaceWithText ("again");
     w.editor->saveMidiTo (existing);
-    EXPECT_EQ (FilesWindow::openBox(), nullptr);
+    EXPECT_EQ (vdtest::boxAfterATurn(), nullptr);
     EXPECT_EQ (noteCount (existing), 2);
 }
 
-TEST (EditorFiles, FailedSaveAndUnreadableSampleShowAWarning)
+TEST (EditorFiles, FailedSaveAndUnreadableSampleShowAWarningWithoutWaitingForIt)
 {
     if (! vdtest::haveDisplay())
         GTEST_SKIP() << "needs a display (scripts/test.sh gives one)";
@@ -147,16 +125,26 @@ TEST (EditorFiles, FailedSaveAndUnreadableSampleShowAWarning)
     // A file where the folder should be: the save fails and leaves nothing behind.
     auto blocker = w.out.getChildFile ("blocker");
     blocker.replaceWithText ("not a folder");
-    w.editor->saveMidiTo (blocker.getChildFile ("song.mid"));
-    ASSERT_TRUE (FilesWindow::boxOpen (1));
-    FilesWindow::answer ("OK");
-    EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
-
     auto broken = w.out.getChildFile ("broken.wav");
     broken.replaceWithText ("this is no audio");
-    w.editor->loadFile (broken);
-    ASSERT_TRUE (FilesWindow::boxOpen (1));
-    FilesWindow::answer ("OK");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "failed save", [&] { w.editor->saveMidiTo (blocker.getChildFile ("song.mid")); } },
+        { "unreadable sample", [&] { w.editor->loadFile (broken); } },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (vdtest::callWaitedForABox (c.act)) << c.what;
+        EXPECT_TRUE (FilesWindow::isFilesBox (vdtest::waitForBox(), juce::MessageBoxIconType::WarningIcon, 1)) << c.what;
+        EXPECT_TRUE (vdtest::answerBox ("OK")) << c.what;
+        EXPECT_EQ (vdtest::boxAfterATurn(), nullptr) << c.what;
+    }
+    EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
 }
 
 TEST (EditorFiles, AReadableSampleLoadsWithoutABox)
@@ -166,7 +154,7 @@ TEST (EditorFiles, AReadableSampleLoadsWithoutABox)
     w.editor->loadFile (wav);
     EXPECT_EQ (w.p.sampleLength, 4410);
     EXPECT_EQ (w.p.samplePath, wav.getFullPathName());
-    EXPECT_EQ (FilesWindow::openBox(), nullptr);
+    EXPECT_EQ (vdtest::boxAfterATurn(), nullptr);
     w.p.tempoJob.stop();
 }
 
@@ -184,8 +172,8 @@ TEST (EditorFiles, ADroppedFifoIsRefusedAtOnceAndTheSampleStays)
     w.editor->screen.filesDropped ({ w.out.getChildFile ("pipe.wav").getFullPathName() }, 10, 10);
     fifo.release();
     EXPECT_FALSE (fifo.fired()) << "the drop waited for a writer on the FIFO";
-    ASSERT_TRUE (FilesWindow::boxOpen (1));
-    FilesWindow::answer ("OK");
+    ASSERT_TRUE (FilesWindow::isFilesBox (vdtest::waitForBox(), juce::MessageBoxIconType::WarningIcon, 1));
+    ASSERT_TRUE (vdtest::answerBox ("OK"));
     EXPECT_EQ (w.p.sampleLength, 4410);
     EXPECT_EQ (w.p.samplePath, wav.getFullPathName());
 }

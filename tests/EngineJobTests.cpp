@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/EngineJob.h"
@@ -346,6 +347,36 @@ exec sleep 30
     EXPECT_EQ (rec.events, expected);
 }
 
+TEST (EngineJob, StartFollowedAtOnceByStopDeliversNothing)
+{
+    // The stop usually comes before the run thread has begun, which is where a stale final call
+    // slipped through; many tries make that window likely to be hit.
+    FakeEngine engine (R"(echo '{"type": "status", "msg": "UP"}'; echo '{"type": "done", "notes": 0}')");
+    const auto missing = engine.file ("missing").getFullPathName().toStdString();
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> python;
+    };
+    const Case cases[] = {
+        {"engine installed", engine.python().getFullPathName().toStdString()},
+        {"engine not installed", missing},
+    };
+    for (auto& c : cases)
+    {
+        vdtest::ScopedEnv python ("VD_PYTHON", c.python);
+        RecordingListener rec;
+        EngineJob job (rec);
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            startTranscription (job);
+            job.stop();
+        }
+        vdtest::drainMessages();
+        EXPECT_TRUE (rec.events.isEmpty()) << c.what << ": " << rec.events.joinIntoString (" | ");
+    }
+}
+
 TEST (EngineJob, StopWhenIdleDoesNothing)
 {
     RecordingListener rec;
@@ -436,4 +467,49 @@ exec sleep 30
     EXPECT_TRUE (vdtest::pumpUntil ([&] { return processGone (pid); }, 5000));
     vdtest::drainMessages();
     EXPECT_EQ (rec.events, juce::StringArray ("status:UP"));
+}
+
+TEST (EngineJob, DestroyedOnAnotherThreadWhileACallIsDeliveredWaitsForThatCall)
+{
+    // A host closing a plug-in on its own thread while the message thread is inside one of the
+    // runner's calls: the owner, listener and runner together, must not go before the call ends.
+    struct Shared
+    {
+        std::atomic<bool> inCall { false };
+        std::atomic<bool> ownerGone { false };
+        std::atomic<bool> ownerWentDuringTheCall { false };
+    };
+    struct SlowListener : RecordingListener
+    {
+        void engineFinished (bool, const juce::String&) override
+        {
+            auto s = shared;  // the listener itself may not be touched once its owner is gone
+            s->inCall = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            if (s->ownerGone)
+                s->ownerWentDuringTheCall = true;
+        }
+        std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    };
+    struct Owner
+    {
+        SlowListener listener;
+        EngineJob job { listener };
+    };
+
+    FakeEngine engine (R"(echo '{"type": "done", "notes": 0}')");
+    auto owner = std::make_unique<Owner>();
+    auto shared = owner->listener.shared;
+    startTranscription (owner->job);
+    std::thread host (
+        [&]
+        {
+            while (! shared->inCall)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            owner.reset();
+            shared->ownerGone = true;
+        });
+    EXPECT_TRUE (vdtest::pumpUntil ([&] { return shared->ownerGone.load(); }, 10000));
+    host.join();
+    EXPECT_FALSE (shared->ownerWentDuringTheCall);
 }

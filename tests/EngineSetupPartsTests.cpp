@@ -1,5 +1,6 @@
 #include "tests/InstallerFixture.h"
 
+#include "core/ExactCompare.h"
 #include "setup/MediumArchive.h"
 #include "setup/Platform.h"
 #include "tests/TestHelpers.h"
@@ -81,7 +82,8 @@ TEST (EngineSetupTool, ExitsOutputAndProgress)
         EXPECT_EQ (lines[0], "$ " + c.args.joinIntoString (" ")) << c.name;
         lines.remove (0);
         EXPECT_EQ (lines, c.logged) << c.name;
-        EXPECT_EQ (setup.progress.load() == 0.5, c.ok) << c.name;
+        // A tool that succeeds sets the progress to its step's end: the very value passed in.
+        EXPECT_EQ (vd::exactlyEqual (setup.progress.load(), 0.5), c.ok) << c.name;
     }
 }
 

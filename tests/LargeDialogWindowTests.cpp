@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "tests/BoxTestHelpers.h"
 #include "tests/ScopedEnv.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
@@ -12,19 +13,15 @@
 
 namespace
 {
-/** The title of the modal box on top, or empty when none is open. */
-juce::String topBoxTitle()
-{
-    auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-    return dynamic_cast<juce::AlertWindow*> (modal) != nullptr ? modal->getName() : juce::String();
-}
+/** The title of the open box, or empty when none is open. */
+juce::String boxTitle (const juce::AlertWindow* box) { return box != nullptr ? box->getName() : juce::String(); }
 
-/** Answers the box on top as its button number would and lets its callback run. */
-void answerTopBox (int result)
+/** Answers the open box as its button number would and lets its answer run. */
+void answerOpenBox (int result)
 {
-    if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
-        modal->exitModalState (result);
-    vdtest::pumpUntil ([] { return false; }, 50);
+    if (auto* box = vdtest::openBox())
+        box->exitModalState (result);
+    vdtest::runATurn();
 }
 
 /** An engine with its MEDIUM model in the sandbox's support folder. */
@@ -56,27 +53,25 @@ TEST (LargeDialogWindow, EngineDialogFirstThenTheOfferAndItsAnswers)
 
     // No engine: the engine dialog, never the LARGE one.
     editor.screen.onLarge();
-    vdtest::pumpUntil ([] { return topBoxTitle().isNotEmpty(); }, 2000);
-    EXPECT_EQ (topBoxTitle(), "Install the engine?");
-    answerTopBox (0);  // Later
+    EXPECT_EQ (boxTitle (vdtest::waitForBox()), "Install the engine?");
+    answerOpenBox (0);  // Later
     EXPECT_FALSE (editor.engineSetup->isThreadRunning());
 
     fakeEngine (sandbox.support);
     editor.screen.onLarge();
-    vdtest::pumpUntil ([] { return topBoxTitle().isNotEmpty(); }, 2000);
-    EXPECT_EQ (topBoxTitle(), "Download the LARGE model?");
-    answerTopBox (0);  // Not now
+    EXPECT_EQ (boxTitle (vdtest::waitForBox()), "Download the LARGE model?");
+    answerOpenBox (0);  // Not now
     EXPECT_FALSE (editor.largeDownload->isThreadRunning());
     EXPECT_EQ (editor.largeDownload->state.load(), vd::LargeDownload::idle);
 
     editor.screen.onLarge();
-    vdtest::pumpUntil ([] { return topBoxTitle().isNotEmpty(); }, 2000);
-    answerTopBox (1);  // Download: the run starts and, with no manifest, fails
+    EXPECT_EQ (boxTitle (vdtest::waitForBox()), "Download the LARGE model?");
+    answerOpenBox (1);  // Download: the run starts and, with no manifest, fails
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return editor.largeDownload->state.load() == vd::LargeDownload::failed
                                                  && ! editor.largeDownload->isThreadRunning(); },
                                     10000));
     EXPECT_EQ (editor.largeDownload->error(), "NO INTERNET OR SERVER NOT REACHED");
     // The showing screen's timer reports the outcome.
     EXPECT_TRUE (vdtest::pumpUntil ([&] { return editor.screen.toastText.startsWith ("LARGE: "); }, 3000));
-    EXPECT_TRUE (topBoxTitle().isEmpty());
+    EXPECT_EQ (vdtest::boxAfterATurn(), nullptr);
 }

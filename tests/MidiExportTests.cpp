@@ -281,6 +281,40 @@ TEST (MidiExport, OneTrackMergesAcrossInstrumentsAndOrdersEvents)
     }
 }
 
+TEST (MidiExport, DrumPitchesSharingAWirePitchArePairedAsTheFrameworkPairsThem)
+{
+    // Drum pitches keep their value through shaping, and 130 and -126 both go on the wire as 2.
+    // A note-on on a key still sounding gets a note-off at its tick, just before it.
+    struct Case
+    {
+        const char* what;
+        std::vector<vd::ShapedNote> notes;
+        std::vector<PlainEvent> expected;
+    };
+    const Case cases[] = {
+        { "a short note inside a long one",
+          { shaped ("drums", 0.0, 1.0, 2, 100), shaped ("drums", 0.5, 0.75, 130, 90) },
+          { { 0, 0x99, 2, 100 }, { 960, 0x89, 2, 0 }, { 960, 0x99, 2, 90 }, { 1440, 0x89, 2, 0 }, { 1920, 0x89, 2, 0 } } },
+        { "the second ends after the first",
+          { shaped ("drums", 0.0, 0.5, -126, 100), shaped ("drums", 0.25, 1.0, 2, 90) },
+          { { 0, 0x99, 2, 100 }, { 480, 0x89, 2, 0 }, { 480, 0x99, 2, 90 }, { 960, 0x89, 2, 0 }, { 1920, 0x89, 2, 0 } } },
+        { "both start together",
+          { shaped ("drums", 0.0, 0.5, 2, 100), shaped ("drums", 0.0, 0.25, 130, 90) },
+          { { 0, 0x99, 2, 100 }, { 0, 0x89, 2, 0 }, { 0, 0x99, 2, 90 }, { 480, 0x89, 2, 0 }, { 960, 0x89, 2, 0 } } },
+        { "one after the other needs nothing more",
+          { shaped ("drums", 0.0, 0.25, 2, 100), shaped ("drums", 0.5, 0.75, 130, 90) },
+          { { 0, 0x99, 2, 100 }, { 480, 0x89, 2, 0 }, { 960, 0x99, 2, 90 }, { 1440, 0x89, 2, 0 } } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto tracks = vd::layoutMidi (c.notes, {}, {}, false);
+        ASSERT_EQ (tracks.size(), 2u);
+        EXPECT_EQ (plain (tracks[1]), c.expected);
+        EXPECT_EQ (vd::midiFileBytes (tracks), frameworkBytes (tracks));
+    }
+}
+
 TEST (MidiExport, TrackPerInstrumentHasNameProgramAndChannel)
 {
     const std::vector<vd::ShapedNote> notes { shaped ("drums", 0.0, 0.05, 36, 90), shaped ("electric_bass", 0.0, 0.5, 40, 70),

@@ -219,6 +219,25 @@ TEST_F (MidiSave, WithoutAGridShapingAndTheFileUse120FromZero)
     expectNotes (summary, 0, { { 960, "note_on", 1, 60, 81 }, { 1920, "note_off", 1, 60, 0 } });
 }
 
+TEST_F (MidiSave, SavedFileEqualsTheBuiltOneForDrumsSharingAWirePitch)
+{
+    // 2, 130 and -126 all go on the wire as note 2; each note starts while the one before sounds.
+    p.notes = { { 2, 0.0, 1.0, "drums", 1.0f }, { 130, 0.25, 0.5, "drums", 0.5f }, { -126, 0.4, 0.6, "drums", 0.8f },
+                { 60, 0.0, 1.0, "acoustic_piano", 0.5f } };
+    for (int layout : { 1, 2 })
+    {
+        SCOPED_TRACE ("midifiles " + std::to_string (layout));
+        setMidiFiles (layout);
+        auto destination = folder.getChildFile ("drums.mid");
+        ASSERT_EQ (p.writeMidiFile (destination), destination.getFullPathName());
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (destination.loadFileAsData (saved));
+        juce::MemoryOutputStream built;
+        ASSERT_TRUE (p.buildMidiFile ({}, layout != 2).writeTo (built, 1));
+        EXPECT_TRUE (saved == built.getMemoryBlock()) << saved.getSize() << " and " << built.getDataSize() << " bytes";
+    }
+}
+
 TEST_F (MidiSave, ReplacesAnExistingFileAndLeavesNothingElse)
 {
     fillDocument();

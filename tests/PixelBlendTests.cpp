@@ -58,6 +58,33 @@ TEST (PixelBlend, ChannelsSaturate)
     EXPECT_EQ (px::applyMix (b, 0xFFFFFFFF), 0xFFFFFFFFu); // 255 + 254 held at 255
 }
 
+// A row mixed at once (four pixels at a time, then the rest one by one) gets, on every channel,
+// alpha included, source + ((destination x (256 - alpha)) >> 8) held at 255.
+TEST (PixelBlend, RowMixIsTheChannelRuleOnEveryPixel)
+{
+    juce::Random random (5);
+    for (auto [colour, opacity] : { std::pair { 0x80FF2010u, 1.0f }, { 0xFFFFFFFFu, 0.5f }, { 0x01FFFFFFu, 1.0f },
+                                    { 0xFE00FF7Fu, 0.999f }, { 0x40123456u, 0.3f } })
+    {
+        const auto b = px::makeBlend (colour, opacity);
+        ASSERT_EQ (b.kind, px::Blend::Kind::mix);
+        for (std::size_t n : { 1u, 4u, 7u, 19u })
+        {
+            std::vector<std::uint32_t> row (n), expected (n);
+            for (auto& p : row)
+                p = (std::uint32_t) random.nextInt();
+            for (std::size_t i = 0; i < n; ++i)
+                for (int shift = 0; shift < 32; shift += 8)
+                {
+                    const auto src = (b.source >> shift) & 0xFFu, dst = (row[i] >> shift) & 0xFFu;
+                    expected[i] |= std::min (255u, src + ((dst * (256u - b.alpha)) >> 8)) << shift;
+                }
+            px::mixRow (b, row.data(), n);
+            EXPECT_EQ (row, expected) << std::hex << colour << " over " << std::dec << n << " pixels";
+        }
+    }
+}
+
 TEST (PixelBlend, NearestPixelHoldsWildValues)
 {
     EXPECT_EQ (px::nearestPixel (2.49f), 2);

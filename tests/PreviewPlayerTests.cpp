@@ -153,6 +153,7 @@ TEST_F (Preview, RebuildDuringPlayNeitherRestartsNorPlaysPassedNotes)
         const juce::SpinLock::ScopedLockType lock (p.playLock);
         p.playList = std::make_shared<std::vector<vd::PlayNote>> (std::vector<vd::PlayNote> {
             { 0.1, 0.2, 60, 1.0f, 0, false }, { 0.3, 0.4, 64, 1.0f, 0, false } });
+        ++p.playListGeneration;
         p.retiredLists.push_back (p.playList);
     }
     auto out = render (p, 100);
@@ -163,6 +164,84 @@ TEST_F (Preview, RebuildDuringPlayNeitherRestartsNorPlaysPassedNotes)
     for (int k = 51; k < 100; ++k)
         loudest = std::max (loudest, std::abs (out.getSample (0, k)));
     EXPECT_GT (loudest, 0.01f);
+}
+
+namespace
+{
+/** Plays on from 0.55 s when the newest list holds twenty notes behind that position and one
+    ahead at 0.9 s: none of the twenty may start late, so nothing sounds until the one ahead. */
+void expectOnlyTheNoteAhead (VardelloProcessor& q)
+{
+    auto out = render (q, 300);
+    for (int k = 0; k < 300; ++k)
+        ASSERT_EQ (out.getSample (0, k), 0.0f) << k;
+    out = render (q, 100);
+    float loudest = 0.0f;
+    for (int k = 50; k < 100; ++k)
+        loudest = std::max (loudest, std::abs (out.getSample (0, k)));
+    EXPECT_GT (loudest, 0.01f);
+}
+} // namespace
+
+TEST_F (Preview, SeveralRebuildsBetweenTwoBlocksAreSeenAsANewList)
+{
+    // A knob dragged under a large host buffer: the list the last block played is freed by the
+    // first rebuild, and a later one is often made at the same address.
+    auto pianoAt = [] (double start, int pitch) { return vd::Note { pitch, start, start + 0.05, "acoustic_piano", 1.0f }; };
+    for (int rebuilds = 1; rebuilds <= 8; ++rebuilds)
+    {
+        SCOPED_TRACE (std::to_string (rebuilds) + " rebuilds");
+        VardelloProcessor q;
+        q.prepareToPlay (rate, 512);
+        setParam (q, "volume", 0.0f);
+        setParam (q, "mix", 100.0f);
+        auto sample = std::make_shared<juce::AudioBuffer<float>> (2, 1000);
+        sample->clear();
+        q.sampleBuffer = sample;
+        q.sampleRate = rate;
+        q.sampleLength = 1000;
+        q.notes = { pianoAt (0.9, 60) };
+        q.rebuildPlayback();
+        setParam (q, "play", 1.0f);
+        render (q, 550);
+
+        q.notes.clear();
+        for (int i = 0; i < 20; ++i)
+            q.notes.push_back (pianoAt (0.02 * i, 40 + i));
+        q.notes.push_back (pianoAt (0.9, 60));
+        for (int r = 0; r < rebuilds; ++r)
+            q.rebuildPlayback();
+        expectOnlyTheNoteAhead (q);
+    }
+}
+
+TEST_F (Preview, AListMadeWhereTheLastOneStoodIsStillANewList)
+{
+    // What the allocator may do to any list, done here on purpose: one address for both.
+    using List = std::vector<vd::PlayNote>;
+    alignas (List) unsigned char storage[sizeof (List)];
+    auto handOverAtOneAddress = [&] (List notes)
+    {
+        const juce::SpinLock::ScopedLockType lock (p.playLock);
+        p.playList.reset();  // the list before is gone, so its place is free
+        p.playList = std::shared_ptr<List> (new (storage) List (std::move (notes)), [] (List* l) { l->~List(); });
+        ++p.playListGeneration;
+    };
+    setParam (p, "mix", 100.0f);
+    handOver (p, 1000);
+    handOverAtOneAddress ({ { 0.9, 0.95, 60, 1.0f, 0, false } });
+    setParam (p, "play", 1.0f);
+    render (p, 550);
+
+    List twentyBehind;
+    for (int i = 0; i < 20; ++i)
+        twentyBehind.push_back ({ 0.02 * i, 0.02 * i + 0.05, 40 + i, 1.0f, 0, false });
+    twentyBehind.push_back ({ 0.9, 0.95, 60, 1.0f, 0, false });
+    handOverAtOneAddress (std::move (twentyBehind));
+    expectOnlyTheNoteAhead (p);
+
+    const juce::SpinLock::ScopedLockType lock (p.playLock);
+    p.playList.reset();  // before the storage goes
 }
 
 TEST_F (Preview, HeldLockLeavesTheBlockAsItCame)
@@ -241,4 +320,37 @@ TEST_F (Preview, RebuildShapesTheNotesAndRetiresWhatNobodyHolds)
     p.rebuildPlayback();
     for (auto& r : p.retiredLists)
         EXPECT_NE (r.get(), address);
+}
+
+TEST_F (Preview, ReplacedSamplesAreFreedOnceNobodyElseHoldsThem)
+{
+    // Five samples loaded in turn, each followed by knob moves that hand the same sample over again.
+    using Sample = juce::AudioBuffer<float>;
+    std::vector<std::weak_ptr<Sample>> loaded;
+    for (int s = 0; s < 5; ++s)
+    {
+        p.sampleBuffer = std::make_shared<Sample> (2, 100);
+        loaded.push_back (p.sampleBuffer);
+        for (int r = 0; r < 4; ++r)
+            p.rebuildPlayback();
+        for (size_t old = 0; old + 1 < loaded.size(); ++old)
+            EXPECT_TRUE (loaded[old].expired()) << "sample " << old << " after sample " << s;
+        EXPECT_FALSE (loaded.back().expired());
+    }
+    EXPECT_TRUE (p.retiredSamples.empty());
+    EXPECT_TRUE (p.retiredLists.empty());
+
+    // A sample the audio thread still holds (here the test) is retired once, however many
+    // rebuilds follow, and freed by the first rebuild after it was let go.
+    std::shared_ptr<Sample> held = p.sampleBuffer;
+    p.sampleBuffer = std::make_shared<Sample> (2, 100);
+    for (int r = 0; r < 10; ++r)
+        p.rebuildPlayback();
+    EXPECT_EQ (p.retiredSamples, std::vector<std::shared_ptr<Sample>> { held });
+    std::weak_ptr<Sample> watched = held;
+    held.reset();
+    EXPECT_FALSE (watched.expired());
+    p.rebuildPlayback();
+    EXPECT_TRUE (watched.expired());
+    EXPECT_TRUE (p.retiredSamples.empty());
 }

@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "tests/AudioFiles.h"
+#include "tests/MessagePump.h"
 #include "tests/SpecialFiles.h"
 
 #include <arpa/inet.h>
@@ -135,7 +136,7 @@ TEST (HostileFiles, ARestoredProjectTreatsAFifoAsAMissingSample)
         auto p = std::make_unique<VardelloProcessor>();
         EXPECT_TRUE (p->loadSample (dir.child ("good.wav"), false));
         p->setStateInformation (state.getData(), (int) state.getSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        vdtest::runMessagesFor (50);
         return p;
     };
     auto missing = restoredWith (dir.child ("missing.wav"));

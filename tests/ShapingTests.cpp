@@ -3,6 +3,7 @@
 #include <map>
 #include <random>
 
+#include "core/ExactCompare.h"
 #include "core/Families.h"
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
@@ -343,7 +344,8 @@ TEST (Shape, LargeRandomInputComesOutSortedAndOverlapFree)
         EXPECT_TRUE (n.pitch >= 0 && n.pitch <= 127);
         if (i > 0)
         {
-            EXPECT_TRUE (out[i - 1].start < n.start || (out[i - 1].start == n.start && out[i - 1].pitch <= n.pitch));
+            // Sorted by start, and by pitch among notes that start at the very same time.
+            EXPECT_TRUE (out[i - 1].start < n.start || (vd::exactlyEqual (out[i - 1].start, n.start) && out[i - 1].pitch <= n.pitch));
         }
         auto& previous = last[{ n.inst, n.pitch }];
         if (previous != nullptr)

@@ -301,3 +301,169 @@ TEST_F (State, RestoreFromAHostThreadRunsOnTheMessageThread)
     }
     vdtest::pumpUntil ([] { return false; }, 50);
 }
+
+namespace
+{
+float plainValue (VardelloProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+
+/** A saved project: a sample with its tempo (so no detection starts), three notes, and
+    parameters away from their defaults. */
+juce::MemoryBlock projectWithNotes (const juce::String& samplePath)
+{
+    return blobOf ("<Vardello>"
+                   "<PARAM id=\"quantize\" value=\"40\"/><PARAM id=\"dynamics\" value=\"20\"/>"
+                   "<PARAM id=\"transpose\" value=\"-5\"/><PARAM id=\"model\" value=\"2\"/>"
+                   "<UI samplePath=\"" + samplePath + "\" bpm=\"100\" crtW=\"1100\""
+                   " notes=\"60 0.1 0.4 acoustic_piano 0.5;62 0.2 0.5 acoustic_piano 0.5;36 0.3 0.35 drums 0.9;\"/>"
+                   "</Vardello>");
+}
+} // namespace
+
+TEST_F (State, HostThreadRestoresAndDestroysWhileTheMessageThreadWorks)
+{
+    // What a host does that creates, restores and closes instances on its own thread while the
+    // framework's message thread (here this one) runs the posted restores.
+    const auto saved = projectWithNotes (path ("plain.wav"));
+    std::atomic<bool> done { false };
+    std::thread host (
+        [&]
+        {
+            juce::Random random (7);
+            for (int cycle = 0; cycle < 300; ++cycle)
+            {
+                auto p = std::make_unique<VardelloProcessor>();
+                restore (*p, saved);
+                // Sometimes at once, sometimes while the message thread is on the restore.
+                std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (3000)));
+                p.reset();
+            }
+            done = true;
+        });
+    EXPECT_TRUE (vdtest::pumpUntil ([&] { return done.load(); }, 120000));
+    host.join();
+    vdtest::pumpUntil ([] { return false; }, 50);  // calls still queued find their processors gone
+}
+
+TEST_F (State, ParametersRestoredOnAHostThreadReadBackAtOnce)
+{
+    VardelloProcessor p;
+    const auto saved = projectWithNotes (path ("plain.wav"));
+    std::thread host (
+        [&]
+        {
+            restore (p, saved);
+            EXPECT_EQ (plainValue (p, "quantize"), 40.0f);
+            EXPECT_EQ (plainValue (p, "dynamics"), 20.0f);
+            EXPECT_EQ (plainValue (p, "transpose"), -5.0f);
+            EXPECT_EQ (plainValue (p, "model"), 2.0f);
+            // The host's automation right after the restore.
+            auto* quantize = p.apvts.getParameter ("quantize");
+            quantize->setValueNotifyingHost (quantize->convertTo0to1 (75.0f));
+        });
+    host.join();
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return p.notes.size() == 3; }, 5000));
+    EXPECT_EQ (p.samplePath, path ("plain.wav"));
+    EXPECT_EQ (plainValue (p, "quantize"), 75.0f);  // the document's restore leaves the parameters alone
+    EXPECT_EQ (plainValue (p, "dynamics"), 20.0f);
+    EXPECT_EQ ((int) p.apvts.state.getChildWithName ("UI")["crtW"], 1100);
+}
+
+TEST_F (State, SaveDuringARestoreGivesTheWholeRestoredProject)
+{
+    // Loading the sample empties the saved notes before the restore writes them back; a save
+    // taken at that moment (the host's, while the message thread copies the sample) must still
+    // hold them.
+    struct SaveWhenNotesEmptied : juce::ValueTree::Listener
+    {
+        explicit SaveWhenNotesEmptied (VardelloProcessor& proc) : p (proc) { p.apvts.state.addListener (this); }
+        ~SaveWhenNotesEmptied() override { p.apvts.state.removeListener (this); }
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override
+        {
+            if (key.toString() == "notes" && tree["notes"].toString().isEmpty() && saves.empty())
+                saves.push_back (stateOf (p));
+        }
+        VardelloProcessor& p;
+        std::vector<juce::MemoryBlock> saves;
+    };
+
+    for (bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "restored from a host thread" : "restored on the message thread");
+        VardelloProcessor p;
+        ASSERT_TRUE (p.loadSample (files.child ("Loop 96 BPM.wav"), false));
+        SaveWhenNotesEmptied watcher (p);
+        const auto saved = projectWithNotes (path ("plain.wav"));
+        if (fromHostThread)
+        {
+            std::thread host ([&] { restore (p, saved); });
+            host.join();
+        }
+        else
+        {
+            restore (p, saved);
+        }
+        ASSERT_TRUE (vdtest::pumpUntil ([&] { return p.notes.size() == 3; }, 5000));
+        ASSERT_EQ (watcher.saves.size(), 1u);
+
+        VardelloProcessor reopened;
+        restore (reopened, watcher.saves[0]);
+        EXPECT_EQ (reopened.samplePath, path ("plain.wav"));
+        EXPECT_EQ (reopened.notes.size(), 3u);
+        EXPECT_DOUBLE_EQ (reopened.grid.bpm, 100.0);
+        EXPECT_EQ (plainValue (reopened, "quantize"), 40.0f);
+        EXPECT_EQ ((int) reopened.apvts.state.getChildWithName ("UI")["crtW"], 1100);
+
+        // Once the restore has ended, saves read the live project again.
+        p.apvts.state.getChildWithName ("UI").setProperty ("crtW", 1300, nullptr);
+        VardelloProcessor later;
+        restore (later, stateOf (p));
+        EXPECT_EQ ((int) later.apvts.state.getChildWithName ("UI")["crtW"], 1300);
+        EXPECT_EQ (later.notes.size(), 3u);
+    }
+}
+
+TEST_F (State, ParameterValuesThatAreNotNumbersCountAsAbsent)
+{
+    struct Case
+    {
+        const char* value;
+        bool usedAsSaved;
+    };
+    const Case cases[] = { { "nan", false }, { "NaN", false }, { "inf", false }, { "-inf", false },
+                           { "1e39", false }, { "50", true } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        VardelloProcessor p;
+        juce::String params;
+        for (auto* id : { "quantize", "dynamics", "minLen", "legato", "transpose", "mix", "volume" })
+            params << "<PARAM id=\"" << id << "\" value=\"" << c.value << "\"/>";
+        // A note whose start quantizing or shaping with a non-number would destroy.
+        restore (p, blobOf ("<Vardello>" + params + "<UI bpm=\"120\" notes=\"60 0.26 0.74 acoustic_piano 0.5;\"/></Vardello>"));
+
+        const auto s = p.shapeSettings();
+        for (float v : { s.quantize, s.minLen, s.legato, s.dynamics })
+            EXPECT_TRUE (std::isfinite (v));
+        if (! c.usedAsSaved)
+        {
+            EXPECT_EQ (plainValue (p, "quantize"), 0.0f);
+            EXPECT_EQ (plainValue (p, "dynamics"), 70.0f);
+            EXPECT_EQ (plainValue (p, "minLen"), 30.0f);
+            EXPECT_EQ (plainValue (p, "volume"), -6.0f);
+
+            // Shaped with the defaults: 0.26 s to 0.74 s at 1920 ticks a second, velocity 81.
+            auto file = p.buildMidiFile ({}, true);
+            auto& track = *file.getTrack (0);
+            std::vector<std::tuple<double, bool, int>> notesOut;
+            for (auto* e : track)
+                if (e->message.isNoteOnOrOff())
+                    notesOut.emplace_back (e->message.getTimeStamp(), e->message.isNoteOn(), e->message.getVelocity());
+            EXPECT_EQ (notesOut, (std::vector<std::tuple<double, bool, int>> { { 499.0, true, 81 }, { 1421.0, false, 0 } }));
+        }
+        else
+        {
+            EXPECT_EQ (plainValue (p, "quantize"), 50.0f);
+            EXPECT_EQ (plainValue (p, "dynamics"), 50.0f);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ExactCompare.h"
 #include "core/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
 #include "tests/TestHelpers.h"
@@ -127,7 +128,7 @@ TEST (TempoDialog, AnswersAndTheirRange)
         auto current = g;
         current.bpm = c.current;
         auto out = tempo::answer (c.result, c.typed, c.host, current, 2);
-        if (c.expected == 0)
+        if (vd::exactlyEqual (c.expected, 0.0)) // the table's mark for "no change"
             EXPECT_FALSE (out.has_value()) << c.result << " " << c.typed;
         else
         {
@@ -218,7 +219,7 @@ TEST (TempoDialog, WindowOpensOnlyWithASampleAndAnswersOnce)
     ok->triggerClick();
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return editor.tempoWindow == nullptr; }, 5000));
     // Let the modal manager finish with the deleted window.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vdtest::runATurn();
     EXPECT_DOUBLE_EQ (p.grid.bpm, 98.5);
     EXPECT_DOUBLE_EQ (p.grid.downbeat, 0.0); // a change of more than 0.5 from a detected tempo
     EXPECT_TRUE (p.grid.found);
@@ -232,7 +233,7 @@ TEST (TempoDialog, WindowOpensOnlyWithASampleAndAnswersOnce)
     editor.tempoWindow->getTextEditor ("bpm")->setText ("12");
     buttonLabelled (*editor.tempoWindow, "OK")->triggerClick();
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return editor.tempoWindow == nullptr; }, 5000));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vdtest::runATurn();
     EXPECT_DOUBLE_EQ (p.grid.bpm, 98.5);
 
     // The host tempo shown at opening is the one used.
@@ -244,6 +245,6 @@ TEST (TempoDialog, WindowOpensOnlyWithASampleAndAnswersOnce)
     ASSERT_NE (daw, nullptr);
     daw->triggerClick();
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return editor.tempoWindow == nullptr; }, 5000));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vdtest::runATurn();
     EXPECT_DOUBLE_EQ (p.grid.bpm, 133.26);
 }

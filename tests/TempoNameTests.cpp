@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ExactCompare.h"
 #include "core/TempoName.h"
 
 #include <juce_core/juce_core.h>
@@ -46,7 +47,7 @@ TEST (TempoName, ReadsTheNumberNextToBpm)
     for (auto& c : cases)
     {
         auto t = tempoOf (c.name);
-        if (c.expected == 0.0)
+        if (vd::exactlyEqual (c.expected, 0.0)) // the table's mark for "no tempo"
             EXPECT_FALSE (t.has_value()) << c.name << " gave " << t.value_or (0);
         else
         {

@@ -1,5 +1,6 @@
 #include "ui/ChromeRules.h"
 
+#include "core/ExactCompare.h"
 #include "ui/Palette.h"
 
 namespace vd::chrome
@@ -19,13 +20,14 @@ float knobValue (int kind, float at, float span, float x, float y)
 
 float wheelDirection (const juce::MouseWheelDetails& wheel)
 {
-    float d = wheel.deltaY != 0.0f ? wheel.deltaY : -wheel.deltaX;
+    // Exact zero: the wheel reported no vertical movement at all.
+    float d = ! exactlyEqual (wheel.deltaY, 0.0f) ? wheel.deltaY : -wheel.deltaX;
     return wheel.isReversed ? -d : d;
 }
 
 float wheelStep (float normalised, float direction)
 {
-    if (direction == 0.0f)
+    if (exactlyEqual (direction, 0.0f)) // exact zero: no movement
         return normalised;
     return juce::jlimit (0.0f, 1.0f, normalised + (direction > 0.0f ? 0.02f : -0.02f));
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #include "ui/CrtGlow.h"
 
 namespace vd::crt
@@ -72,35 +76,125 @@ void blendChannelRow (i16* __restrict v, const i16* __restrict y, const std::uin
         v[i] = (i16) (out > 255 ? 255 : out);
     }
 }
+
+#if defined(__SSE2__)
+/** The same 16-bit steps as blendChannelRow, eight pixels at a time in SSE2 (part of every x86-64). */
+inline __m128i blendChannel8 (__m128i v, __m128i y, __m128i g, __m128i c64, __m128i sat64, __m128i bright)
+{
+    const __m128i k128 = _mm_set1_epi16 (128), k127 = _mm_set1_epi16 (127), k255 = _mm_set1_epi16 (255);
+    const __m128i one = _mm_set1_epi16 (1);
+    __m128i s = _mm_mulhi_epi16 (_mm_slli_epi16 (_mm_sub_epi16 (v, y), 2), sat64);
+    __m128i t = _mm_mulhi_epi16 (_mm_slli_epi16 (_mm_sub_epi16 (_mm_add_epi16 (y, s), k128), 2), c64);
+    t = _mm_max_epi16 (_mm_min_epi16 (t, k127), _mm_set1_epi16 (-128));
+    __m128i x = _mm_mullo_epi16 (_mm_sub_epi16 (k255, g), _mm_sub_epi16 (k127, t));
+    __m128i q = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (x, one), _mm_srli_epi16 (x, 8)), 8);
+    __m128i out = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_sub_epi16 (k255, q), bright), 8);
+    return _mm_min_epi16 (out, k255);
+}
+
+/** Eight pixels from in to out, their glow bytes at r, g and b. */
+inline void blend8 (const std::uint32_t* in, const std::uint8_t* gr, const std::uint8_t* gg, const std::uint8_t* gb,
+                    std::uint32_t* out, __m128i c64, __m128i sat64, __m128i bright)
+{
+    const __m128i lowByte = _mm_set1_epi32 (0xff), zero = _mm_setzero_si128();
+    const __m128i p0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in));
+    const __m128i p1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + 4));
+    const __m128i r = _mm_packs_epi32 (_mm_and_si128 (_mm_srli_epi32 (p0, 16), lowByte),
+                                       _mm_and_si128 (_mm_srli_epi32 (p1, 16), lowByte));
+    const __m128i g = _mm_packs_epi32 (_mm_and_si128 (_mm_srli_epi32 (p0, 8), lowByte),
+                                       _mm_and_si128 (_mm_srli_epi32 (p1, 8), lowByte));
+    const __m128i b = _mm_packs_epi32 (_mm_and_si128 (p0, lowByte), _mm_and_si128 (p1, lowByte));
+    const __m128i y = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (r, _mm_set1_epi16 (54)),
+                                                                    _mm_mullo_epi16 (g, _mm_set1_epi16 (183))),
+                                                     _mm_mullo_epi16 (b, _mm_set1_epi16 (19))),
+                                      8);
+    auto glow8 = [&] (const std::uint8_t* plane)
+    { return _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (plane)), zero); };
+    const __m128i ro = blendChannel8 (r, y, glow8 (gr), c64, sat64, bright);
+    const __m128i go = blendChannel8 (g, y, glow8 (gg), c64, sat64, bright);
+    const __m128i bo = blendChannel8 (b, y, glow8 (gb), c64, sat64, bright);
+    const __m128i lo = _mm_or_si128 (_mm_slli_epi16 (go, 8), bo);                 // G << 8 | B
+    const __m128i hi = _mm_or_si128 (ro, _mm_set1_epi16 ((short) 0xff00));        // FF << 8 | R
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out), _mm_unpacklo_epi16 (lo, hi));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 4), _mm_unpackhi_epi16 (lo, hi));
+}
+#endif
 } // namespace
 
-void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
+FrameBlender::FrameBlender (const BlendParams& p) : params (p)
 {
-    const int n = src.width;
-    std::vector<i16> scratch ((size_t) n * 4);
+    jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
+}
+
+void FrameBlender::blendSpan (const std::uint32_t* in, const std::uint8_t* glowRow, int width, int x1, int x2,
+                              std::uint32_t* out) const
+{
+#if defined(__SSE2__)
+    {
+        const __m128i c64 = _mm_set1_epi16 ((short) (params.contrast * 64));
+        const __m128i sat64 = _mm_set1_epi16 ((short) (params.saturation * 64));
+        const __m128i bright = _mm_set1_epi16 ((short) params.brightness);
+        const auto w = (size_t) width;
+        for (; x1 + 8 <= x2; x1 += 8)
+            blend8 (in + x1, glowRow + x1, glowRow + w + x1, glowRow + 2 * w + x1, out + x1, c64, sat64, bright);
+    }
+#endif
+    const int n = x2 - x1;
+    if (n <= 0)
+        return;
+    if (scratch.size() < (size_t) n * 4)
+        scratch.resize ((size_t) n * 4);
     i16* ch[3] = { scratch.data(), scratch.data() + n, scratch.data() + 2 * n };
     i16* luma = scratch.data() + 3 * n;
     const auto c64 = (i16) (params.contrast * 64), sat64 = (i16) (params.saturation * 64);
     const auto bright = (u16) params.brightness;
-    jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
 
-    for (int y = 0; y < src.height; ++y)
+    in += x1;
+    for (int x = 0; x < n; ++x)
     {
-        const std::uint32_t* in = src.row (y);
-        for (int x = 0; x < n; ++x)
-        {
-            const std::uint32_t p = in[x];
-            ch[0][x] = (i16) ((p >> 16) & 0xff);
-            ch[1][x] = (i16) ((p >> 8) & 0xff);
-            ch[2][x] = (i16) (p & 0xff);
-        }
-        for (int x = 0; x < n; ++x)
-            luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
-        for (int k = 0; k < 3; ++k)
-            blendChannelRow (ch[k], luma, glow + glowIndex (0, y, k, n), n, c64, sat64, bright);
-        std::uint32_t* out = dst.row (y);
-        for (int x = 0; x < n; ++x)
-            out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
+        const std::uint32_t p = in[x];
+        ch[0][x] = (i16) ((p >> 16) & 0xff);
+        ch[1][x] = (i16) ((p >> 8) & 0xff);
+        ch[2][x] = (i16) (p & 0xff);
+    }
+    for (int x = 0; x < n; ++x)
+        luma[x] = (i16) ((u16) (54 * (u16) ch[0][x] + 183 * (u16) ch[1][x] + 19 * (u16) ch[2][x]) >> 8);
+    for (int k = 0; k < 3; ++k)
+        blendChannelRow (ch[k], luma, glowRow + (size_t) k * (size_t) width + (size_t) x1, n, c64, sat64, bright);
+    out += x1;
+    for (int x = 0; x < n; ++x)
+        out[x] = 0xff000000u | ((std::uint32_t) ch[0][x] << 16) | ((std::uint32_t) ch[1][x] << 8) | (std::uint32_t) ch[2][x];
+}
+
+void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
+{
+    for (int y = 0; y < src.height; ++y)
+        blendSpan (src.row (y), glow + glowIndex (0, y, 0, src.width), src.width, 0, src.width, dst.row (y));
+}
+
+void scaleBrightness (const std::uint32_t* in, int n, int brightness, std::uint32_t* out)
+{
+    // Every channel of an unflickered pixel is 255 - q for the blend's q, and the flicker takes it
+    // to ((255 - q) x b) >> 8: scaling afterwards gives the very bytes of blending with b at once.
+    const auto b = (std::uint32_t) brightness;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), scale = _mm_set1_epi16 ((short) brightness);
+    const __m128i alphaBytes = _mm_set1_epi32 ((int) 0xff000000u);
+    for (; x + 4 <= n; x += 4)
+    {
+        const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + x));
+        const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (p, zero), scale), 8);
+        const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (p, zero), scale), 8);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_or_si128 (_mm_packus_epi16 (lo, hi), alphaBytes));
+    }
+#endif
+    for (; x < n; ++x)
+    {
+        const std::uint32_t p = in[x];
+        const std::uint32_t rb = ((((p & 0x00ff00ffu) * b) >> 8) & 0x00ff00ffu);
+        const std::uint32_t g = ((((p & 0x0000ff00u) * b) >> 8) & 0x0000ff00u);
+        out[x] = 0xff000000u | rb | g;
     }
 }
 

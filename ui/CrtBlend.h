@@ -29,14 +29,24 @@ std::uint32_t blendPixel (std::uint32_t src, const std::uint8_t* glow, const Ble
 class FrameBlender
 {
 public:
-    explicit FrameBlender (const BlendParams& p) : params (p) {}
+    explicit FrameBlender (const BlendParams& p);
 
     /** src and dst have the same size; glow is laid out as glowIndex says. */
     void run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const;
 
+    /** Columns x1..x2 (end excluded) of one row: in and out are the rows' first pixels, glowRow
+        the row's glow bytes (its R plane, then G, then B, each width bytes). */
+    void blendSpan (const std::uint32_t* in, const std::uint8_t* glowRow, int width, int x1, int x2,
+                    std::uint32_t* out) const;
+
 private:
     BlendParams params;
+    mutable std::vector<std::int16_t> scratch;
 };
+
+/** The flicker applied after the blend: each channel of a pixel blended at brightness 256 becomes
+    (channel x brightness) >> 8, which is what blending at that brightness gives; opaque. */
+void scaleBrightness (const std::uint32_t* in, int n, int brightness, std::uint32_t* out);
 
 /** Copies every row of src into dst unchanged. */
 void copyRows (const PixelRows& src, const PixelRows& dst);

@@ -1,6 +1,11 @@
 #include "ui/CrtGlow.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace vd::crt
 {
@@ -86,6 +91,30 @@ struct Tap
 /** Truncated and clamped to a byte. */
 inline std::uint8_t toByte (float v) { return (std::uint8_t) (v >= 255.0f ? 255 : (v <= 0.0f ? 0 : (int) v)); }
 
+/** One device row's bytes of a channel from the two glow rows around it, top x wy0 + bottom x wy1. */
+void mixRows (const float* top, const float* bottom, float wy0, float wy1, size_t n, std::uint8_t* out)
+{
+    size_t x = 0;
+#if defined(__SSE2__)
+    // The same single-precision steps in the same order, four lanes at a time; the values stay
+    // within 0..255.5, so truncating and saturating packs give toByte's bytes.
+    const __m128 w0 = _mm_set1_ps (wy0), w1 = _mm_set1_ps (wy1), half = _mm_set1_ps (0.5f);
+    auto four = [&] (size_t i)
+    {
+        __m128 v = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (top + i), w0), _mm_mul_ps (_mm_loadu_ps (bottom + i), w1));
+        return _mm_cvttps_epi32 (_mm_add_ps (v, half));
+    };
+    for (; x + 16 <= n; x += 16)
+    {
+        const __m128i lo = _mm_packs_epi32 (four (x), four (x + 4));
+        const __m128i hi = _mm_packs_epi32 (four (x + 8), four (x + 12));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = toByte (top[x] * wy0 + bottom[x] * wy1 + 0.5f);
+}
+
 std::vector<Tap> axisTaps (int size, int density, double lastCell)
 {
     std::vector<Tap> taps ((size_t) size);
@@ -99,10 +128,10 @@ std::vector<Tap> axisTaps (int size, int density, double lastCell)
 }
 } // namespace
 
-void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
-                   std::vector<std::uint8_t>& pixels)
+void resampleGlowRows (const std::vector<float>& grid, int width, int height, int density, const RowFlags& glowRows,
+                       std::vector<std::uint8_t>& pixels, RowFlags* changedRows)
 {
-    pixels.resize ((size_t) width * (size_t) height * 3);
+    jassert (pixels.size() == (size_t) width * (size_t) height * 3 && glowRows.size() == (size_t) kGlowH);
     const auto rows = axisTaps (height, density, 98.999);
     const auto cols = axisTaps (width, density, 158.999);
 
@@ -111,6 +140,7 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     // two such rows with contiguous loads (the scale to bytes is folded into the row weights).
     const auto w = (size_t) width;
     std::vector<float> across (w * 6);
+    std::vector<std::uint8_t> made (w * 3);
     float* upper = across.data();
     float* lower = upper + w * 3;
     auto resampleRow = [&] (int glowRow, float* out)
@@ -129,6 +159,8 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     for (int y = 0; y < height; ++y)
     {
         const auto ry = rows[(size_t) y];
+        if (glowRows[(size_t) ry.index] == 0 && glowRows[(size_t) ry.index + 1] == 0)
+            continue;
         if (ry.index != upperRow)
         {
             if (upperRow >= 0 && ry.index == upperRow + 1)
@@ -148,11 +180,25 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
         {
             const float* top = upper + (size_t) c * w;
             const float* bottom = lower + (size_t) c * w;
-            std::uint8_t* plane = pixels.data() + glowIndex (0, y, c, width);
-            for (size_t x = 0; x < w; ++x)
-                plane[x] = toByte (top[x] * wy0 + bottom[x] * wy1 + 0.5f);
+            std::uint8_t* plane = made.data() + (size_t) c * w;
+            mixRows (top, bottom, wy0, wy1, w, plane);
+        }
+        // A row's three planes lie together (glowIndex), so one comparison tells whether it moved.
+        std::uint8_t* row = pixels.data() + glowIndex (0, y, 0, width);
+        if (std::memcmp (row, made.data(), w * 3) != 0)
+        {
+            std::memcpy (row, made.data(), w * 3);
+            if (changedRows != nullptr)
+                (*changedRows)[(size_t) y] = 1;
         }
     }
+}
+
+void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
+                   std::vector<std::uint8_t>& pixels)
+{
+    pixels.resize ((size_t) width * (size_t) height * 3);
+    resampleGlowRows (grid, width, height, density, RowFlags ((size_t) kGlowH, 1), pixels, nullptr);
 }
 
 void buildGlow (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
@@ -163,5 +209,25 @@ void buildGlow (const PixelRows& canvas, int density, int level, std::vector<flo
     blurGlow (grid, scratch);
     toneGlow (grid, glowStrength (level));
     resampleGlow (grid, canvas.width, canvas.height, density, pixels);
+}
+
+void rebuildGlowChanges (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
+                         std::vector<float>& scratch, std::vector<float>& shown, std::vector<std::uint8_t>& pixels,
+                         RowFlags& changedRows)
+{
+    sampleGlow (canvas, density, grid);
+    scratch.resize ((size_t) kGlowFloats);
+    blurGlow (grid, scratch);
+    toneGlow (grid, glowStrength (level));
+
+    const size_t bytes = (size_t) canvas.width * (size_t) canvas.height * 3;
+    const bool fresh = pixels.size() != bytes || shown.size() != grid.size();
+    pixels.resize (bytes);
+    RowFlags glowRows ((size_t) kGlowH, fresh ? 1 : 0);
+    const size_t rowFloats = (size_t) kGlowW * 3;
+    for (size_t r = 0; ! fresh && r < (size_t) kGlowH; ++r)
+        glowRows[r] = std::memcmp (grid.data() + r * rowFloats, shown.data() + r * rowFloats, rowFloats * sizeof (float)) != 0;
+    shown = grid;
+    resampleGlowRows (grid, canvas.width, canvas.height, density, glowRows, pixels, &changedRows);
 }
 } // namespace vd::crt

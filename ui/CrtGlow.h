@@ -36,6 +36,15 @@ inline size_t glowIndex (int x, int y, int c, int width)
     return ((size_t) y * 3 + (size_t) c) * (size_t) width + (size_t) x;
 }
 
+/** One flag per row (1 = marked). */
+using RowFlags = std::vector<std::uint8_t>;
+
+/** Resamples only the device rows that read a glow row marked in glowRows (kGlowH flags) into
+    pixels (already width x height x 3 bytes); marks in changedRows (height flags, when given) the
+    device rows whose bytes came out different. */
+void resampleGlowRows (const std::vector<float>& grid, int width, int height, int density, const RowFlags& glowRows,
+                       std::vector<std::uint8_t>& pixels, RowFlags* changedRows);
+
 /** Resamples the grid to width x height device pixels, 3 bytes each (resized to fit). */
 void resampleGlow (const std::vector<float>& grid, int width, int height, int density,
                    std::vector<std::uint8_t>& pixels);
@@ -43,4 +52,11 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
 /** The whole rebuild: sample, blur, tone, resample. */
 void buildGlow (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
                 std::vector<float>& scratch, std::vector<std::uint8_t>& pixels);
+
+/** The same rebuild for a frame loop: only device rows under glow rows that differ from `shown`
+    (the grid pixels was last resampled from, kept here) are resampled again, and those whose bytes
+    changed are marked in changedRows (canvas height flags). Buffers of another size start afresh. */
+void rebuildGlowChanges (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
+                         std::vector<float>& scratch, std::vector<float>& shown, std::vector<std::uint8_t>& pixels,
+                         RowFlags& changedRows);
 } // namespace vd::crt

@@ -1,5 +1,6 @@
 #include "ui/CrtScreen.h"
 
+#include "core/ExactCompare.h"
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
 #include "ui/ChromeRules.h"
@@ -281,7 +282,7 @@ void CrtScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     if (hit == nullptr)
         return;
     const float d = vd::chrome::wheelDirection (wheel);
-    if (d == 0.0f)
+    if (vd::exactlyEqual (d, 0.0f)) // exact zero: no movement
         return;
     if (hit->kind == 3)
     {

@@ -2,6 +2,9 @@
 
 #include "ui/CrtComposite.h"
 #include "ui/CrtOverlay.h"
+#include "ui/CrtRepaint.h"
+
+#include <utility>
 
 int CrtScreen::crtLevel() const { return ecoOn() ? 2 : juce::jlimit (0, 2, uiInt ("crt", 1)); }
 
@@ -9,15 +12,23 @@ void CrtScreen::composite (double now)
 {
     const int w = canvas.image.getWidth(), h = canvas.image.getHeight();
     if (! frameImage.isValid() || frameImage.getWidth() != w || frameImage.getHeight() != h)
+    {
         frameImage = juce::Image (juce::Image::ARGB, w, h, false);
+        frameMemory.reset();
+    }
 
     const int level = crtLevel();
     vd::crt::GlowState glow { glowGrid, glowScratch, glowPixels, glowTick, glowKey };
     {
         juce::Image::BitmapData src (canvas.image, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::writeOnly);
-        vd::crt::compositeFrame (vd::crt::PixelRows::of (src), canvas.density, level, now, glow,
-                                 vd::crt::PixelRows::of (dst));
+        // Read as well as written: the rows that did not change keep the last frame's pixels.
+        juce::Image::BitmapData dst (frameImage, juce::Image::BitmapData::readWrite);
+        auto runs = vd::crt::compositeChanges (vd::crt::PixelRows::of (src), canvas.density, level, now, glow, frameMemory,
+                                               vd::crt::PixelRows::of (dst));
+        // Frames made without a repaint asked for in between add up (the constructor's, for one).
+        frameChanges.insert (frameChanges.end(), runs.begin(), runs.end());
+        if (frameChanges.size() > 64)
+            frameChanges = { { 0, h } };
     }
 
     // The 3D egg's frame, coloured like the canvas below it; only what the mask lets through shows.
@@ -26,12 +37,64 @@ void CrtScreen::composite (double now)
     if (! drew3d || ! frameComplete)
         return;
     if (! image3d.isValid() || image3d.getWidth() != frame3dW || image3d.getHeight() != frame3dH)
+    {
         image3d = juce::Image (juce::Image::ARGB, frame3dW, frame3dH, true);
+        merge3dMemory = {};
+    }
     vd::crt::Merge3D m { frame3d.data(), frame3dW, frame3dH, place3dX, place3dY, place3dW, place3dH, mask.data() };
+    const bool glowReady = level < 2 && glowPixels.size() == (size_t) w * (size_t) h * 3;
+    const auto params = vd::crt::blendParams (level, now);
+    const bool glowMoved = glowReady && vd::crt::anyMarked (frameMemory.glowChanged, place3dY, place3dY + place3dH);
+    if (! merge3dMemory.due (m, frame3dNumber, glowReady ? level : 2, glowReady ? params.brightness : 256, glowMoved))
+        return;
+    merged3d = true;
     juce::Image::BitmapData out (image3d, juce::Image::BitmapData::writeOnly);
-    bool glowReady = level < 2 && glowPixels.size() == (size_t) w * (size_t) h * 3;
-    vd::crt::merge3D (m, glowReady ? level : 2, vd::crt::blendParams (level, now), glowReady ? glowPixels.data() : nullptr,
-                      w, h, vd::crt::PixelRows::of (out));
+    vd::crt::merge3D (m, glowReady ? level : 2, params, glowReady ? glowPixels.data() : nullptr, w, h,
+                      vd::crt::PixelRows::of (out));
+}
+
+void CrtScreen::repaintChanges()
+{
+    const int W = getWidth(), H = getHeight(), level = crtLevel();
+    vd::crt::RepaintInput in;
+    in.width = W;
+    in.height = H;
+    in.frameHeight = frameImage.isValid() ? frameImage.getHeight() : 1;
+    in.frameRows = frameChanges;
+    frameChanges.clear();
+
+    // A new size, level, density or display scale, or an overlay that paint will build anew: the whole window.
+    auto key = juce::String (W) + "x" + juce::String (H) + "/" + juce::String (frameImage.getWidth()) + "x"
+               + juce::String (in.frameHeight) + "/" + juce::String (level) + "/" + juce::String (hdScale);
+    const bool overlayDue = level < 2
+                            && vd::crt::overlayKey (juce::jmax (1, juce::roundToInt (hdScale * (float) W)),
+                                                    juce::jmax (1, juce::roundToInt (hdScale * (float) H)), level,
+                                                    canvas.density)
+                                   != crtKey;
+    in.whole = key != shownKey || overlayDue;
+    shownKey = key;
+
+    if (level == 0)
+    {
+        auto band = vd::crt::rollingBand (renderTime, (float) H);
+        in.bandNow = vd::crt::bandRows (band.top, band.height);
+    }
+    // The 3D egg's image lies over the frame: shown again where it was and is when it was made anew.
+    std::optional<vd::crt::RowSpan> egg;
+    if (drew3d && image3d.isValid())
+        egg = vd::crt::RowSpan { place3dY, place3dY + place3dH };
+    const bool eggMoved = egg.has_value() != eggShown.has_value()
+                          || (egg && (egg->y1 != eggShown->y1 || egg->y2 != eggShown->y2));
+    if (std::exchange (merged3d, false) || eggMoved)
+    {
+        in.eggNow = egg;
+        in.eggBefore = eggShown;
+    }
+    eggShown = egg;
+    in.bandBefore = std::exchange (bandShown, in.bandNow);
+
+    for (auto area : vd::crt::repaintAreas (in))
+        repaint (area);
 }
 
 void CrtScreen::paint (juce::Graphics& g)

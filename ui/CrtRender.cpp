@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ExactCompare.h"
 #include "core/PluginProcessor.h"
 #include "core/Shaping.h"
 #include "ui/CrtDisplayCopy.h"
@@ -132,7 +133,7 @@ void CrtScreen::stepMascotClock (double now)
         return;
     static juce::String lastPrinted;
     auto name = vd::crt::stretchName (clock, s.resultIn(), vd::crt::holdFor (scenario));
-    if (name != lastPrinted || resultAt == now)
+    if (name != lastPrinted || vd::exactlyEqual (resultAt, now)) // the result arrived this very frame
     {
         lastPrinted = name;
         std::fputs (vd::crt::animLogLine (now - jobStart, name, clock, s.resultIn(), eta).toRawUTF8(), stdout);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ExactCompare.h"
+
 namespace vd::roll
 {
 namespace
@@ -14,7 +16,8 @@ int halvesToEven (double v)
     const double f = std::floor (v);
     int n = (int) f;
     const double rest = v - f;
-    if (rest > 0.5 || (rest == 0.5 && n % 2 != 0))
+    // A tie: v - floor (v) is exact, so one half is exactly 0.5.
+    if (rest > 0.5 || (exactlyEqual (rest, 0.5) && n % 2 != 0))
         ++n;
     return n;
 }
@@ -59,7 +62,7 @@ void gridLines (const View& v, const Colours& c, double span, Sink& sink)
             continue;
         const double k = std::round ((t - downbeat) / beat);
         const double place = std::fmod (std::fmod (k, (double) bars) + bars, (double) bars);
-        const bool barLine = place == 0.0;
+        const bool barLine = exactlyEqual (place, 0.0); // k is whole, so its remainder is exact
         if (! barLine && pxPerBeat < 3.0)
             continue;
         const double x = timeX (t, span);

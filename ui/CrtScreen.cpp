@@ -51,7 +51,7 @@ void CrtScreen::timerCallback()
     showWorkerOutcomes();
     adjustFrameRate (now);
     renderNow();
-    repaint();
+    repaintChanges();
 }
 
 void CrtScreen::adjustFrameRate (double now)

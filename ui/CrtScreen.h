@@ -13,6 +13,7 @@
 #include "setup/EngineSetup.h"
 #include "setup/LargeDownload.h"
 #include "setup/UpdateCheck.h"
+#include "ui/CrtFrameChanges.h"
 #include "ui/CrtPhase.h"
 #include "ui/CrtWorkerView.h"
 #include "ui/GlobalPrefs.h"
@@ -167,6 +168,14 @@ public:
     std::vector<std::uint8_t> glowPixels;
     int glowTick = 0;
     int glowKey = -1;
+    // --- what the frame loop keeps so that unchanged rows are not made or shown again (CrtPaint.cpp)
+    vd::crt::FrameMemory frameMemory;
+    std::vector<vd::crt::RowSpan> frameChanges;          // rows of frameImage changed since the last repaint asked for
+    juce::String shownKey;                               // sizes, level and scale the last repaint was asked for
+    std::optional<vd::crt::RowSpan> bandShown, eggShown; // the band's and the 3D egg's rows asked for then
+    vd::crt::Merge3DMemory merge3dMemory;                // what image3d was last made from
+    bool merged3d = false;                               // image3d was made anew since the last repaint asked for
+    // ---
     juce::Image crtOverlay;
     juce::String crtKey;
     bool liveResize = false;
@@ -264,6 +273,8 @@ private:
 
     // CRT composite (CrtPaint.cpp).
     int crtLevel() const;
+    /** Asks for a repaint of what the last frame changed on the window; nothing when nothing did. */
+    void repaintChanges();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
 };

@@ -13,11 +13,6 @@ namespace ed = vd::enginedialog;
 
 namespace
 {
-void warn (VardelloEditor& editor, const juce::String& text)
-{
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vardello", text, "OK", &editor);
-}
-
 ed::InstallerSnapshot snapshot (vd::EngineSetup& setup)
 {
     ed::InstallerSnapshot s;
@@ -38,8 +33,8 @@ void uninstall (VardelloEditor& editor)
     const auto support = EngineJob::supportDir();
     switch (vd::uninstallEngine (support, busy))
     {
-        case vd::UninstallResult::refused: warn (editor, ed::uninstallBusyText()); break;
-        case vd::UninstallResult::partial: warn (editor, ed::partialDeleteText (support)); break;
+        case vd::UninstallResult::refused: vd::editorbox::warn (editor, ed::uninstallBusyText()); break;
+        case vd::UninstallResult::partial: vd::editorbox::warn (editor, ed::partialDeleteText (support)); break;
         case vd::UninstallResult::nothingToDelete:
         case vd::UninstallResult::deleted: break;
     }

@@ -4,21 +4,17 @@
 #include "ui/PluginEditor.h"
 
 #include "core/PluginProcessor.h"
+#include "ui/EditorMessageBox.h"
 #include "ui/MidiFileNames.h"
 
 namespace
 {
 juce::File musicFolder() { return juce::File::getSpecialLocation (juce::File::userMusicDirectory); }
 
-void warn (const juce::String& message)
+void writeMidi (VardelloEditor& editor, const juce::File& file)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vardello", message, "OK");
-}
-
-void writeMidi (VardelloProcessor& processor, const juce::File& file)
-{
-    if (processor.writeMidiFile (file).isEmpty())
-        warn (vd::files::couldNotSaveMessage (file));
+    if (editor.processorRef.writeMidiFile (file).isEmpty())
+        vd::editorbox::warn (editor, vd::files::couldNotSaveMessage (file));
 }
 } // namespace
 
@@ -38,7 +34,7 @@ void VardelloEditor::chooseSample()
 void VardelloEditor::loadFile (const juce::File& file)
 {
     if (! processorRef.loadSample (file, true))
-        warn (vd::files::couldNotReadMessage (file));
+        vd::editorbox::warn (*this, vd::files::couldNotReadMessage (file));
 }
 
 void VardelloEditor::saveMidi()
@@ -62,15 +58,14 @@ void VardelloEditor::saveMidiTo (const juce::File& chosen)
     auto target = vd::files::saveTarget (chosen);
     if (! target.replacesUnconfirmed)
     {
-        writeMidi (processorRef, target.file);
+        writeMidi (*this, target.file);
         return;
     }
-    juce::Component::SafePointer<VardelloEditor> safe (this);
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Vardello",
-                                        vd::files::replaceQuestion (target.file), "Replace", "Cancel", nullptr,
-                                        juce::ModalCallbackFunction::create ([safe, file = target.file] (int answer)
-                                        {
-                                            if (answer == 1 && safe != nullptr)
-                                                writeMidi (safe->processorRef, file);
-                                        }));
+    const vd::enginedialog::DialogText question { "Vardello", vd::files::replaceQuestion (target.file),
+                                                  vd::enginedialog::Icon::question, "Replace", "Cancel" };
+    vd::editorbox::show (*this, question, [file = target.file] (VardelloEditor& editor, int answer)
+    {
+        if (answer == 1)
+            writeMidi (editor, file);
+    });
 }

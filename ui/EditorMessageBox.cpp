@@ -2,6 +2,10 @@
 
 #include "ui/PluginEditor.h"
 
+// A modal loop inside a plug-in holds the host's message thread: the build must keep them out,
+// so that any blocking box fails to compile instead of blocking.
+static_assert (! JUCE_MODAL_LOOPS_PERMITTED, "message boxes must never run a modal loop");
+
 namespace vd::editorbox
 {
 namespace
@@ -36,5 +40,17 @@ void show (VardelloEditor& editor, const vd::enginedialog::DialogText& d,
         if (safe != nullptr)
             answer (*safe, result);
     });
+}
+
+void warn (VardelloEditor& editor, const juce::String& message)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withTitle ("Vardello")
+                       .withMessage (message)
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withButton ("OK")
+                       .withAssociatedComponent (&editor);
+    // Without an answer handler, a framework that permits modal loops waits for the box to close.
+    juce::AlertWindow::showAsync (options, [] (int) {});
 }
 } // namespace vd::editorbox

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 // Pixel arithmetic of the canvas, kept free of images so that every rule can be checked by hand.
 // Pixels are premultiplied 0xAARRGGBB words, the layout of JUCE's PixelARGB on little-endian machines.
@@ -53,6 +58,27 @@ inline std::uint32_t applyMix (const Blend& b, std::uint32_t dst) noexcept
         out |= (v > 255u ? 255u : v) << shift;
     }
     return out;
+}
+
+/** A `mix` blend over n pixels of a row: the same bytes as applyMix on each, four pixels at a time
+    where SSE2 is there (every x86-64). */
+inline void mixRow (const Blend& b, std::uint32_t* row, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16 ((short) (256u - b.alpha));
+    const __m128i source = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) b.source), zero);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + i));
+        // (destination x keep) >> 8 fits 16 bits (255 x 256); the saturating pack holds sums at 255.
+        const __m128i lo = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keep), 8));
+        const __m128i hi = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keep), 8));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (row + i), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        row[i] = applyMix (b, row[i]);
 }
 
 /** One destination pixel after any blend. */

@@ -102,8 +102,7 @@ void Canvas::fillReal (int x1, int y1, int x2, int y2, juce::uint32 argb)
         if (b.kind == Blend::Kind::opaque)
             std::fill_n (row, n, b.source);
         else
-            for (size_t i = 0; i < n; ++i)
-                row[i] = applyMix (b, row[i]);
+            mixRow (b, row, n);
     }
 }
 
