@@ -1,6 +1,7 @@
 // Saving and restoring the plug-in state with the host's project.
 #include "core/PluginProcessor.h"
 
+#include "core/ExactCompare.h"
 #include "core/NotesRecord.h"
 
 #include <cmath>
@@ -53,7 +54,8 @@ void applyParameters (juce::AudioProcessorValueTreeState& apvts, const juce::Val
             continue;
         const auto value = (float) (double) child.getProperty ("value", std::numeric_limits<double>::quiet_NaN());
         const auto normalised = std::isfinite (value) ? param->convertTo0to1 (value) : param->getDefaultValue();
-        if (param->getValue() != normalised)
+        // Exact: any other value, however close, is the project's and is applied.
+        if (! vd::exactlyEqual (param->getValue(), normalised))
             param->setValueNotifyingHost (normalised);
     }
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "core/ExactCompare.h"
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
@@ -111,7 +113,7 @@ bool limitAndCheckSilence (juce::AudioBuffer<float>& buffer, int start, int coun
         {
             const float v = data[i];
             data[i] = std::isfinite (v) ? std::clamp (v, -1.0f, 1.0f) : 0.0f;
-            silent = silent && data[i] == 0.0f;
+            silent = silent && exactlyEqual (data[i], 0.0f); // exact: digital silence is a zero sample
         }
     }
     return silent;
