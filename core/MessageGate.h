@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
     }
 
 private:
+    friend class GatedCall;
+
     struct Shared
     {
         juce::CriticalSection lock;
@@ -48,5 +51,53 @@ private:
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 
     JUCE_DECLARE_NON_COPYABLE (MessageGate)
+};
+
+/** One call, made once, that any thread may ask for, the audio thread included (a host automating
+    a parameter): asking neither allocates nor waits, since the message is built here and posted
+    again each time, as the framework's AsyncUpdater does. Requests made before the message thread
+    gets to the call come together in one run; it passes the gate like every posted call. */
+class GatedCall
+{
+public:
+    GatedCall (const MessageGate& gate, std::function<void()> fn)
+        : message (new Message (gate.shared, std::move (fn)))
+    {
+    }
+
+    /** Any thread, without allocating: the call runs soon on the message thread, unless the gate
+        is closed by then. */
+    void request() noexcept
+    {
+        if (! message->pending.exchange (true))
+            if (! message->post())
+                message->pending = false;  // no message loop: the next request tries again
+    }
+
+private:
+    struct Message final : juce::MessageManager::MessageBase
+    {
+        Message (std::shared_ptr<MessageGate::Shared> s, std::function<void()> f)
+            : shared (std::move (s)), fn (std::move (f))
+        {
+        }
+
+        void messageCallback() override
+        {
+            // Cleared first: a request made while the call runs asks for another run.
+            pending = false;
+            const juce::ScopedLock lock (shared->lock);
+            if (shared->open)
+                fn();
+        }
+
+        std::shared_ptr<MessageGate::Shared> shared;  // outlives the gate while a post is queued
+        std::function<void()> fn;
+        std::atomic<bool> pending { false };
+    };
+    // A queued post holds its own reference, so the message outlives this owner until it has run.
+    juce::ReferenceCountedObjectPtr<Message> message;
+
+    JUCE_DECLARE_NON_COPYABLE (GatedCall)
 };
 } // namespace vd

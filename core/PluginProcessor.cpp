@@ -129,14 +129,9 @@ bool VardelloProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 void VardelloProcessor::parameterChanged (const juce::String&, float)
 {
-    // Any thread; a burst of changes before the message thread gets to it costs one rebuild.
-    if (! rebuildPosted.exchange (true))
-        messageGate.post (
-            [this]
-            {
-                rebuildPosted = false;
-                rebuildPlayback();
-            });
+    // Any thread, the audio thread included; a burst of changes before the message thread gets to
+    // it costs one rebuild.
+    parameterRebuild.request();
 }
 
 // The JUCE plug-in entry point.

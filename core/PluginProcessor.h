@@ -123,7 +123,8 @@ public:
     // The processor's own calls to the message thread (restores, rebuilds) pass this gate, which
     // the destructor closes first: a host may destroy the processor on its own thread at any time.
     vd::MessageGate messageGate;
-    std::atomic<bool> rebuildPosted { false };  // a rebuild for parameter changes is on its way
+    // The rebuild that parameter changes ask for, from whichever thread sets them.
+    vd::GatedCall parameterRebuild { messageGate, [this] { rebuildPlayback(); } };
 
     // Preview hand-over, guarded by playLock (the audio thread only tries it).
     juce::SpinLock playLock;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/PluginProcessor.h"
+#include "tests/AllocationCounter.h"
 #include "tests/FakeEngine.h"
 #include "tests/JucePrinters.h"
 #include "tests/TestHelpers.h"
@@ -272,6 +273,37 @@ TEST (Processor, ShapingChangesRebuildOncePerBurst)
     automation.join();
     vdtest::drainMessages();
     EXPECT_EQ (p.version.load(), before + 1);
+}
+
+TEST (Processor, AutomationOnTheAudioThreadAllocatesNothing)
+{
+    if (! vdtest::AllocationCount::available)
+        GTEST_SKIP() << "the sanitizer runtime keeps its own operator new";
+    VardelloProcessor p;
+    auto& quantize = parameter (p, "quantize");
+    // One change first, so the framework's message queue has its storage.
+    quantize.setValueNotifyingHost (0.5f);
+    vdtest::drainMessages();
+
+    // A host automating a shaping parameter calls the listeners on its audio thread.
+    long made = -1;
+    std::thread audio (
+        [&]
+        {
+            vdtest::AllocationCount count;
+            for (int i = 0; i < 20; ++i)
+            {
+                quantize.setValue ((float) (i % 10) / 10.0f);
+                quantize.sendValueChangedMessageToListeners (quantize.getValue());
+            }
+            made = count.made();
+        });
+    audio.join();
+    EXPECT_EQ (made, 0);
+
+    auto before = p.version.load();
+    vdtest::drainMessages();
+    EXPECT_EQ (p.version.load(), before + 1);  // and the rebuild still comes, once
 }
 
 TEST (Processor, ModelAndPreviewChangesDoNotRebuild)
