@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
     void restoreWaitingDocument();
     /** Restores the document (sample, notes, tempo, interface values) of a saved "UI" child. */
     void restoreDocument (const juce::ValueTree& restoredUi);
+    /** Message thread: changes the project's "UI" values (the child is made when missing). A
+        host may save on its own thread at any moment: the save waits for the edit to be whole. */
+    void editUi (const std::function<void (juce::ValueTree&)>& edit);
+    void setUiValue (const juce::Identifier& key, const juce::var& value);
+    /** The project's "UI" values to read, the child made when missing. Message thread. */
+    juce::ValueTree uiValues();
 
     // Shaping and export.
     vd::ShapeSettings shapeSettings() const;
@@ -120,6 +127,9 @@ public:
     std::atomic<double> hostBpm { 0.0 };   // written by the audio thread
     // A restored document on its way to the message thread, and held for saves until applied.
     vd::StateHandOff stateHandOff;
+    // Held by every change of the "UI" child and by every save, so a save on a host's thread
+    // never reads the tree while the message thread rewrites it.
+    juce::CriticalSection uiLock;
     // The processor's own calls to the message thread (restores, rebuilds) pass this gate, which
     // the destructor closes first: a host may destroy the processor on its own thread at any time.
     vd::MessageGate messageGate;

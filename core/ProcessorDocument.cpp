@@ -7,11 +7,6 @@
 
 namespace
 {
-juce::ValueTree uiChild (juce::AudioProcessorValueTreeState& apvts)
-{
-    return apvts.state.getOrCreateChildWithName ("UI", nullptr);
-}
-
 std::optional<double> tempoOfName (const juce::File& file)
 {
     auto name = file.getFileNameWithoutExtension().toLowerCase();
@@ -42,11 +37,14 @@ bool VardelloProcessor::loadSample (const juce::File& file, bool detect)
     status = "SAMPLE LOADED";
     progress = 0.0f;
 
-    auto ui = uiChild (apvts);
-    ui.setProperty ("samplePath", samplePath, nullptr);
-    ui.setProperty ("notes", juce::String(), nullptr);
-    for (auto* key : { "bpm", "downbeat", "bpb", "bpmFrom" })
-        ui.removeProperty (key, nullptr);
+    editUi (
+        [this] (juce::ValueTree& ui)
+        {
+            ui.setProperty ("samplePath", samplePath, nullptr);
+            ui.setProperty ("notes", juce::String(), nullptr);
+            for (auto* key : { "bpm", "downbeat", "bpb", "bpmFrom" })
+                ui.removeProperty (key, nullptr);
+        });
 
     tempoJob.stop();
     detectingTempo = false;
@@ -79,21 +77,24 @@ bool VardelloProcessor::loadSample (const juce::File& file, bool detect)
 
 void VardelloProcessor::storeGrid()
 {
-    auto ui = uiChild (apvts);
-    if (grid.found)
-    {
-        ui.setProperty ("bpm", grid.bpm, nullptr);
-        ui.setProperty ("downbeat", grid.downbeat, nullptr);
-        ui.setProperty ("bpb", grid.beatsPerBar, nullptr);
-    }
-    else
-    {
-        // A tempo that was never found is not saved as one: the project then comes back without
-        // a tempo and finds it again, instead of claiming a steady 120 BPM.
-        for (auto* key : { "bpm", "downbeat", "bpb" })
-            ui.removeProperty (key, nullptr);
-    }
-    ui.setProperty ("bpmFrom", bpmFrom, nullptr);
+    editUi (
+        [this] (juce::ValueTree& ui)
+        {
+            if (grid.found)
+            {
+                ui.setProperty ("bpm", grid.bpm, nullptr);
+                ui.setProperty ("downbeat", grid.downbeat, nullptr);
+                ui.setProperty ("bpb", grid.beatsPerBar, nullptr);
+            }
+            else
+            {
+                // A tempo that was never found is not saved as one: the project then comes back
+                // without a tempo and finds it again, instead of claiming a steady 120 BPM.
+                for (auto* key : { "bpm", "downbeat", "bpb" })
+                    ui.removeProperty (key, nullptr);
+            }
+            ui.setProperty ("bpmFrom", bpmFrom, nullptr);
+        });
 }
 
 void VardelloProcessor::cancelTranscription()
@@ -146,7 +147,7 @@ void VardelloProcessor::engineFinished (bool ok, const juce::String& message)
     {
         progress = 1.0f;
         status = "DONE  " + juce::String ((int) notes.size()) + " NOTES";
-        uiChild (apvts).setProperty ("notes", juce::String (vd::writeNotesRecord (notes)), nullptr);
+        setUiValue ("notes", juce::String (vd::writeNotesRecord (notes)));
         storeGrid();
     }
     else

@@ -64,7 +64,11 @@ void applyParameters (juce::AudioProcessorValueTreeState& apvts, const juce::Val
 void VardelloProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A restored document that has not been applied completely yet is the project's already.
-    auto state = stateHandOff.save ([this] { return apvts.copyState(); });
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (uiLock);
+        state = stateHandOff.save ([this] { return apvts.copyState(); });
+    }
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -91,6 +95,26 @@ void VardelloProcessor::setStateInformation (const void* data, int sizeInBytes)
         messageGate.post ([this] { restoreWaitingDocument(); });
 }
 
+void VardelloProcessor::editUi (const std::function<void (juce::ValueTree&)>& edit)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const juce::ScopedLock lock (uiLock);
+    auto ui = apvts.state.getOrCreateChildWithName ("UI", nullptr);
+    edit (ui);
+}
+
+juce::ValueTree VardelloProcessor::uiValues()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const juce::ScopedLock lock (uiLock);  // making the child is a change too
+    return apvts.state.getOrCreateChildWithName ("UI", nullptr);
+}
+
+void VardelloProcessor::setUiValue (const juce::Identifier& key, const juce::var& value)
+{
+    editUi ([&] (juce::ValueTree& ui) { ui.setProperty (key, value, nullptr); });
+}
+
 void VardelloProcessor::restoreWaitingDocument()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -104,8 +128,7 @@ void VardelloProcessor::restoreWaitingDocument()
 void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto ui = apvts.state.getOrCreateChildWithName ("UI", nullptr);
-    ui.copyPropertiesAndChildrenFrom (restoredUi, nullptr);
+    editUi ([&] (juce::ValueTree& ui) { ui.copyPropertiesAndChildrenFrom (restoredUi, nullptr); });
 
     const auto path = restoredUi.getProperty ("samplePath").toString();
     const auto notesText = restoredUi.getProperty ("notes").toString();
@@ -134,7 +157,7 @@ void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
         progress = 0.0f;
     }
 
-    apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("notes", notesText, nullptr);
+    setUiValue ("notes", notesText);
     notes = vd::readNotesRecord (notesText.toStdString());
 
     if (hasTempo)

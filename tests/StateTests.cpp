@@ -467,3 +467,37 @@ TEST_F (State, ParameterValuesThatAreNotNumbersCountAsAbsent)
         }
     }
 }
+
+TEST_F (State, SavesOnAHostThreadSeeEachEditOfTheProjectWholeOrNotAtAll)
+{
+    // A host may save on its own thread while the message thread changes the project: here the
+    // tempo, whose three values are stored together, found and not found in turn.
+    VardelloProcessor p;
+    std::atomic<bool> editing { true };
+    std::atomic<int> saves { 0 }, torn { 0 };
+    std::thread host (
+        [&]
+        {
+            while (editing || saves == 0)
+            {
+                auto m = stateOf (p);
+                auto xml = juce::AudioProcessor::getXmlFromBinary (m.getData(), (int) m.getSize());
+                const auto* ui = xml != nullptr ? xml->getChildByName ("UI") : nullptr;
+                const int stored = ui == nullptr ? 0
+                                                 : (int) ui->hasAttribute ("bpm") + (int) ui->hasAttribute ("downbeat")
+                                                       + (int) ui->hasAttribute ("bpb");
+                if (xml == nullptr || (stored != 0 && stored != 3))
+                    ++torn;
+                ++saves;
+            }
+        });
+    for (int i = 0; i < 4000; ++i)
+    {
+        p.grid = vd::Grid { 90.0 + (i % 50), 0.25, 3, i % 2 == 0, true };
+        p.storeGrid();
+    }
+    editing = false;
+    host.join();
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_EQ (torn.load(), 0) << "of " << saves.load() << " saves";
+}

@@ -15,6 +15,7 @@ CrtScreen::CrtScreen (VardelloProcessor& p) : processor (p)
     setOpaque (true);
     setWantsKeyboardFocus (false);
     force = juce::SystemStats::getEnvironmentVariable ("VD_CRT_FORCE", {});
+    processor.uiValues();  // the "UI" child, made under the processor's save lock when missing
     prefs->migrateColours (processor.apvts.state);
     vd::UpdateCheck::PropertiesRecord record (prefs->settings());
     updateCheck->begin (record, vd::kVersion);

@@ -58,7 +58,7 @@ void CrtScreen::transcribeClicked()
     }
 
     p.notes.clear();
-    p.apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty ("notes", juce::String(), nullptr);
+    p.setUiValue ("notes", juce::String());
     p.errorText = {};
     p.transcribing = true;
     p.progress = 0.0f;

@@ -51,13 +51,13 @@ EcoMode& processEcoMode()
 
 int CrtScreen::uiInt (const juce::String& key, int defaultValue) const
 {
-    auto ui = processor.apvts.state.getOrCreateChildWithName ("UI", nullptr);
+    auto ui = processor.uiValues();
     return ui.hasProperty (key) ? (int) ui.getProperty (key) : defaultValue;
 }
 
 void CrtScreen::setUiInt (const juce::String& key, int value)
 {
-    processor.apvts.state.getOrCreateChildWithName ("UI", nullptr).setProperty (key, value, nullptr);
+    processor.setUiValue (key, value);
 }
 
 int CrtScreen::paletteIndex() const

@@ -7,14 +7,6 @@
 
 bool VardelloEditor::helpShown = false;
 
-namespace
-{
-juce::ValueTree uiChild (VardelloProcessor& p)
-{
-    return p.apvts.state.getOrCreateChildWithName ("UI", nullptr);
-}
-} // namespace
-
 VardelloEditor::VardelloEditor (VardelloProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p), screen (p)
 {
@@ -45,7 +37,7 @@ VardelloEditor::VardelloEditor (VardelloProcessor& p)
                                vd::editor::kMaxHeight);
     constrainer.setFixedAspectRatio (vd::editor::kAspect);
 
-    int width = vd::editor::openingWidth (uiChild (p).getProperty ("crtW"));
+    int width = vd::editor::openingWidth (p.uiValues().getProperty ("crtW"));
     setSize (width, vd::editor::heightForWidth (width));
     constructing = false;
 
@@ -62,7 +54,7 @@ void VardelloEditor::resized()
     screen.setBounds (0, 0, getWidth(), getHeight());
     if (constructing || getWidth() < 1)
         return;
-    uiChild (processorRef).setProperty ("crtW", getWidth(), nullptr);
+    processorRef.setUiValue ("crtW", getWidth());
     if (isShowing())
     {
         screen.setLiveResize (true);
