@@ -108,7 +108,6 @@ target_link_libraries(Vardello
         juce::juce_audio_processors
         juce::juce_gui_extra
         juce::juce_opengl
-        juce::juce_cryptography
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

@@ -21,9 +21,8 @@ EngineJob::EngineJob (Listener& l)
 
 EngineJob::~EngineJob()
 {
-    // A call being delivered now ends first; calls still queued find the gate closed. The owner
-    // (the processor, whose host may destroy it on its own thread) goes only after this.
-    gate.close();
+    // A call being delivered now ends first; calls still queued find the gate closed.
+    endCalls();
     stop();
     const juce::ScopedLock sl (childLock);
     child.reset();

@@ -39,6 +39,9 @@ public:
     void start (const juce::File& audio, const juce::String& model,
                 const juce::StringArray& instruments, bool tempoOnly);
     void stop();
+    /** Any thread: no listener call runs after this returns (one being delivered ends first), and
+        none is delivered again. An owner that any thread may destroy calls it before it goes. */
+    void endCalls() { gate.close(); }
 
     // Where the engine lives. Read from the environment on every call; nothing is cached.
     static juce::File supportDir();

@@ -25,12 +25,7 @@ public:
     void post (std::function<void()> fn) const
     {
         juce::MessageManager::callAsync (
-            [shared = shared, fn = std::move (fn)]
-            {
-                const juce::ScopedLock lock (shared->lock);
-                if (shared->open)
-                    fn();
-            });
+            [shared = shared, fn = std::move (fn)] { shared->runIfOpen (fn); });
     }
 
     /** Any thread: waits for a running call to end; no call runs after this. */
@@ -47,6 +42,13 @@ private:
     {
         juce::CriticalSection lock;
         bool open = true;
+
+        void runIfOpen (const std::function<void()>& fn)
+        {
+            const juce::ScopedLock held (lock);
+            if (open)
+                fn();
+        }
     };
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 
@@ -86,9 +88,7 @@ private:
         {
             // Cleared first: a request made while the call runs asks for another run.
             pending = false;
-            const juce::ScopedLock lock (shared->lock);
-            if (shared->open)
-                fn();
+            shared->runIfOpen (fn);
         }
 
         std::shared_ptr<MessageGate::Shared> shared;  // outlives the gate while a post is queued

@@ -53,8 +53,11 @@ VardelloProcessor::VardelloProcessor()
 
 VardelloProcessor::~VardelloProcessor()
 {
-    // First of all: a posted restore or rebuild that is running ends, and none starts later.
+    // First of all: a posted restore, rebuild or engine report that is running ends, and none
+    // starts later (the runners' own reports pass gates of their own).
     messageGate.close();
+    job.endCalls();
+    tempoJob.endCalls();
     for (auto& id : vd::param::shapingIds())
         apvts.removeParameterListener (id, this);
 

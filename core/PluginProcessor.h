@@ -135,6 +135,8 @@ public:
     vd::MessageGate messageGate;
     // The rebuild that parameter changes ask for, from whichever thread sets them.
     vd::GatedCall parameterRebuild { messageGate, [this] { rebuildPlayback(); } };
+    // The restore of a document that a host's thread handed over (the newest one waits).
+    vd::GatedCall documentRestore { messageGate, [this] { restoreWaitingDocument(); } };
 
     // Preview hand-over, guarded by playLock (the audio thread only tries it).
     juce::SpinLock playLock;

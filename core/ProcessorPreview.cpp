@@ -4,6 +4,7 @@
 #include "core/Shaping.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -17,15 +18,14 @@ void pruneRetired (std::vector<Pointer>& retired)
                    retired.end());
 }
 
-/** Keeps a replaced hand-over object until nobody else holds it. One entry per object: a second
-    pointer to an object already retired, or to the one still handed over (every rebuild hands the
-    same sample over again), would hold its use count above 1 for good, and nothing would ever be
-    freed. Such a pointer is dropped at once, which frees nothing: the other holder remains. */
+/** Keeps a replaced hand-over object until nobody else holds it. Each object is replaced once
+    (a list is new with every rebuild; a sample is handed over only when it changed, and a loaded
+    sample is always a new buffer), so each has one entry and goes as soon as the audio thread
+    lets it go. */
 template <typename Pointer>
-void retire (std::vector<Pointer>& retired, Pointer replaced, const Pointer& handedOver)
+void retire (std::vector<Pointer>& retired, Pointer replaced)
 {
-    if (replaced != nullptr && replaced != handedOver
-        && std::find (retired.begin(), retired.end(), replaced) == retired.end())
+    if (replaced != nullptr)
         retired.push_back (std::move (replaced));
     pruneRetired (retired);
 }
@@ -47,17 +47,17 @@ void VardelloProcessor::rebuildPlayback()
     JUCE_ASSERT_MESSAGE_THREAD
     auto list = std::make_shared<std::vector<PlayNote>> (
         vd::makePlayList (vd::shape (notes, vd::shapingGrid (grid), shapeSettings())));
-    auto sample = sampleBuffer;
+    decltype (playSample) sample;
     {
         const juce::SpinLock::ScopedLockType lock (playLock);
         std::swap (playList, list);
-        std::swap (playSample, sample);
+        if (playSample != sampleBuffer)
+            sample = std::exchange (playSample, sampleBuffer);
         playRate = sampleRate > 0.0 ? sampleRate : 44100.0;
         ++playListGeneration;
     }
-    // Only this thread writes the hand-over slots, so it may read them here without the lock.
-    retire (retiredLists, std::move (list), playList);
-    retire (retiredSamples, std::move (sample), playSample);
+    retire (retiredLists, std::move (list));
+    retire (retiredSamples, std::move (sample));
     ++version;
 }
 

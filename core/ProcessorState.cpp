@@ -92,7 +92,7 @@ void VardelloProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (juce::MessageManager::existsAndIsCurrentThread())
         restoreWaitingDocument();
     else
-        messageGate.post ([this] { restoreWaitingDocument(); });
+        documentRestore.request();
 }
 
 void VardelloProcessor::editUi (const std::function<void (juce::ValueTree&)>& edit)

@@ -34,16 +34,8 @@ int jsonNestingDepth (const juce::String& text)
 juce::String readAnswer (juce::InputStream& in, int maxBytes)
 {
     juce::MemoryOutputStream body;
-    juce::HeapBlock<char> block (65536);
     // One byte beyond the bound tells an answer of exactly maxBytes from a longer one.
-    while (body.getDataSize() <= (size_t) maxBytes)
-    {
-        auto want = (int) juce::jmin<size_t> (65536, (size_t) maxBytes + 1 - body.getDataSize());
-        auto got = in.read (block.get(), want);
-        if (got < 1)
-            break;
-        body.write (block.get(), (size_t) got);
-    }
+    body.writeFromInputStream (in, (juce::int64) maxBytes + 1);
     if (body.getDataSize() > (size_t) maxBytes)
         return {};
     auto text = body.toString();

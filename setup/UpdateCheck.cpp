@@ -1,4 +1,5 @@
 #include "setup/UpdateCheck.h"
+#include "setup/Download.h"
 #include "setup/MakerService.h"
 #include "setup/NetworkAnswer.h"
 #include "setup/NetworkStop.h"
@@ -151,25 +152,15 @@ bool UpdateCheck::fetchStarted() const { return fetcher.joinable(); }
 // itself when a screen opens, so an answer that ran out of memory or stack would take the host down.
 juce::String UpdateCheck::fetchText (const juce::String& address, NetworkStop& stop)
 {
-    juce::URL url (address);
-    if (url.isLocalFile())
-    {
-        juce::FileInputStream file (url.getLocalFile());
-        return file.openedOk() ? readAnswer (file) : juce::String();
-    }
-
-    juce::WebInputStream stream (url, false);
-    stream.withConnectionTimeout (kConnectTimeoutMs).withNumRedirectsToFollow (kMaxRedirects);
-    juce::String text;
-    if (stop.attach (&stream) && stream.connect (nullptr))
-    {
-        // An error page is no answer: it must not clear a known version nor count as a check.
-        auto status = stream.getStatusCode();
-        if (status == 0 || (status >= 200 && status < 300))
-            text = readAnswer (stream);
-    }
-    stop.detach();
-    return text;
+    DownloadProfile profile;
+    profile.connectionTimeoutMs = kConnectTimeoutMs;
+    profile.maxRedirects = kMaxRedirects;
+    int status = 0;
+    auto in = openPart (address, 0, profile, &status, &stop);
+    // An error page is no answer: it must not clear a known version nor count as a check.
+    if (in == nullptr || ! (status == 0 || (status >= 200 && status < 300)))
+        return {};
+    return readAnswer (*in);
 }
 
 void UpdateCheck::fetch (std::shared_ptr<Shared> shared, juce::String address, std::shared_ptr<NetworkStop> stop)

@@ -16,14 +16,6 @@ namespace
 /** The title of the open box, or empty when none is open. */
 juce::String boxTitle (const juce::AlertWindow* box) { return box != nullptr ? box->getName() : juce::String(); }
 
-/** Answers the open box as its button number would and lets its answer run. */
-void answerOpenBox (int result)
-{
-    if (auto* box = vdtest::openBox())
-        box->exitModalState (result);
-    vdtest::runATurn();
-}
-
 /** An engine with its MEDIUM model in the sandbox's support folder. */
 void fakeEngine (const juce::File& support)
 {
@@ -54,19 +46,19 @@ TEST (LargeDialogWindow, EngineDialogFirstThenTheOfferAndItsAnswers)
     // No engine: the engine dialog, never the LARGE one.
     editor.screen.onLarge();
     EXPECT_EQ (boxTitle (vdtest::waitForBox()), "Install the engine?");
-    answerOpenBox (0);  // Later
+    ASSERT_TRUE (vdtest::answerBox ("Later"));
     EXPECT_FALSE (editor.engineSetup->isThreadRunning());
 
     fakeEngine (sandbox.support);
     editor.screen.onLarge();
     EXPECT_EQ (boxTitle (vdtest::waitForBox()), "Download the LARGE model?");
-    answerOpenBox (0);  // Not now
+    ASSERT_TRUE (vdtest::answerBox ("Not now"));
     EXPECT_FALSE (editor.largeDownload->isThreadRunning());
     EXPECT_EQ (editor.largeDownload->state.load(), vd::LargeDownload::idle);
 
     editor.screen.onLarge();
     EXPECT_EQ (boxTitle (vdtest::waitForBox()), "Download the LARGE model?");
-    answerOpenBox (1);  // Download: the run starts and, with no manifest, fails
+    ASSERT_TRUE (vdtest::answerBox ("Download"));  // the run starts and, with no manifest, fails
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return editor.largeDownload->state.load() == vd::LargeDownload::failed
                                                  && ! editor.largeDownload->isThreadRunning(); },
                                     10000));

@@ -31,14 +31,6 @@ juce::String opensslDigest (const juce::File& f)
     return run.output.upToFirstOccurrenceOf (" ", false, false).trim();
 }
 
-juce::MemoryBlock noise (size_t size, int seed)
-{
-    juce::MemoryBlock block (size);
-    juce::Random random (seed);
-    for (size_t i = 0; i < size; ++i)
-        static_cast<juce::uint8*> (block.getData())[i] = (juce::uint8) random.nextInt (256);
-    return block;
-}
 } // namespace
 
 TEST (Sha256, PublishedExamples)
@@ -87,10 +79,12 @@ TEST (Sha256, FilesAcrossBlockAndBufferBoundariesMatchHashlibAndOpenssl)
 TEST (Sha256, PiecesGiveTheDigestOfTheWhole)
 {
     TempDir tmp { "vd sha test" };
-    auto data = noise (300, 9);
     auto f = tmp.child ("whole.bin");
-    ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
-    const auto whole = hashlibDigests ({ f })[0];
+    vdtest::writeNoise (f, 300, 9);
+    juce::MemoryBlock data;
+    ASSERT_TRUE (f.loadFileAsData (data));
+    ASSERT_EQ (data.getSize(), 300u);
+    const auto whole = vdtest::pythonSha256 (f);
 
     struct Case
     {

@@ -126,9 +126,10 @@ FrameBlender::FrameBlender (const BlendParams& p) : params (p)
     jassert (params.contrast * 64 < 32768 && params.saturation * 64 < 32768 && params.brightness <= 256);
 }
 
-void FrameBlender::blendSpan (const std::uint32_t* in, const std::uint8_t* glowRow, int width, int x1, int x2,
-                              std::uint32_t* out) const
+void FrameBlender::blendRow (const std::uint32_t* in, const std::uint8_t* glowRow, int width, std::uint32_t* out) const
 {
+    int x1 = 0;  // the first column the vector loop left
+    const int x2 = width;
 #if defined(__SSE2__)
     {
         const __m128i c64 = _mm_set1_epi16 ((short) (params.contrast * 64));
@@ -169,7 +170,7 @@ void FrameBlender::blendSpan (const std::uint32_t* in, const std::uint8_t* glowR
 void FrameBlender::run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const
 {
     for (int y = 0; y < src.height; ++y)
-        blendSpan (src.row (y), glow + glowIndex (0, y, 0, src.width), src.width, 0, src.width, dst.row (y));
+        blendRow (src.row (y), glow + glowIndex (0, y, 0, src.width), src.width, dst.row (y));
 }
 
 void scaleBrightness (const std::uint32_t* in, int n, int brightness, std::uint32_t* out)

@@ -34,10 +34,9 @@ public:
     /** src and dst have the same size; glow is laid out as glowIndex says. */
     void run (const PixelRows& src, const std::uint8_t* glow, const PixelRows& dst) const;
 
-    /** Columns x1..x2 (end excluded) of one row: in and out are the rows' first pixels, glowRow
-        the row's glow bytes (its R plane, then G, then B, each width bytes). */
-    void blendSpan (const std::uint32_t* in, const std::uint8_t* glowRow, int width, int x1, int x2,
-                    std::uint32_t* out) const;
+    /** One whole row: in and out are the rows' first pixels, glowRow the row's glow bytes (its
+        R plane, then G, then B, each width bytes). */
+    void blendRow (const std::uint32_t* in, const std::uint8_t* glowRow, int width, std::uint32_t* out) const;
 
 private:
     BlendParams params;

@@ -117,14 +117,11 @@ std::vector<RowSpan> compositeChanges (const PixelRows& canvas, int density, int
         const bool changed = m.changed[(size_t) y] != 0;
         std::uint32_t* steady = flickers ? m.steady.data() + (size_t) y * (size_t) w : frame.row (y);
         if (changed)
-            blender.blendSpan (canvas.row (y), glow.pixels.data() + glowIndex (0, y, 0, w), w, 0, w, steady);
+            blender.blendRow (canvas.row (y), glow.pixels.data() + glowIndex (0, y, 0, w), w, steady);
         if (flickers && (changed || allRows))
             scaleBrightness (steady, w, params.brightness, frame.row (y));
     }
-    if (! flickers)
-        return markedRuns (m.changed);
-    if (allRows)
-        return { { 0, h } };
-    return markedRuns (m.changed);
+    // Every row is new when the flicker moved; else just the rows blended again.
+    return allRows ? std::vector<RowSpan> { { 0, h } } : markedRuns (m.changed);
 }
 } // namespace vd::crt

@@ -201,13 +201,22 @@ void resampleGlow (const std::vector<float>& grid, int width, int height, int de
     resampleGlowRows (grid, width, height, density, RowFlags ((size_t) kGlowH, 1), pixels, nullptr);
 }
 
-void buildGlow (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
-                std::vector<float>& scratch, std::vector<std::uint8_t>& pixels)
+namespace
+{
+/** The toned glow grid of a canvas, before it is resampled to device rows. */
+void makeGlowGrid (const PixelRows& canvas, int density, int level, std::vector<float>& grid, std::vector<float>& scratch)
 {
     sampleGlow (canvas, density, grid);
     scratch.resize ((size_t) kGlowFloats);
     blurGlow (grid, scratch);
     toneGlow (grid, glowStrength (level));
+}
+} // namespace
+
+void buildGlow (const PixelRows& canvas, int density, int level, std::vector<float>& grid,
+                std::vector<float>& scratch, std::vector<std::uint8_t>& pixels)
+{
+    makeGlowGrid (canvas, density, level, grid, scratch);
     resampleGlow (grid, canvas.width, canvas.height, density, pixels);
 }
 
@@ -215,10 +224,7 @@ void rebuildGlowChanges (const PixelRows& canvas, int density, int level, std::v
                          std::vector<float>& scratch, std::vector<float>& shown, std::vector<std::uint8_t>& pixels,
                          RowFlags& changedRows)
 {
-    sampleGlow (canvas, density, grid);
-    scratch.resize ((size_t) kGlowFloats);
-    blurGlow (grid, scratch);
-    toneGlow (grid, glowStrength (level));
+    makeGlowGrid (canvas, density, level, grid, scratch);
 
     const size_t bytes = (size_t) canvas.width * (size_t) canvas.height * 3;
     const bool fresh = pixels.size() != bytes || shown.size() != grid.size();

@@ -33,8 +33,11 @@ void show (VardelloEditor& editor, const vd::enginedialog::DialogText& d,
                        .withMessage (d.message)
                        .withIconType (iconOf (d.icon))
                        .withButton (d.first)
-                       .withButton (d.second)
                        .withAssociatedComponent (&editor);
+    if (d.second.isNotEmpty())
+        options = options.withButton (d.second);
+    // Always with an answer handler: without one, a framework that permits modal loops waits for
+    // the box to close.
     juce::AlertWindow::showAsync (options, [safe, answer] (int result)
     {
         if (safe != nullptr)
@@ -44,13 +47,11 @@ void show (VardelloEditor& editor, const vd::enginedialog::DialogText& d,
 
 void warn (VardelloEditor& editor, const juce::String& message)
 {
-    auto options = juce::MessageBoxOptions()
-                       .withTitle ("Vardello")
-                       .withMessage (message)
-                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                       .withButton ("OK")
-                       .withAssociatedComponent (&editor);
-    // Without an answer handler, a framework that permits modal loops waits for the box to close.
-    juce::AlertWindow::showAsync (options, [] (int) {});
+    ed::DialogText d;
+    d.title = "Vardello";
+    d.message = message;
+    d.icon = ed::Icon::warning;
+    d.first = "OK";
+    show (editor, d, [] (VardelloEditor&, int) {});
 }
 } // namespace vd::editorbox

@@ -13,8 +13,6 @@ namespace vd::help
 {
 /** The maker's web site named in the VERSION row's description. */
 inline constexpr const char* kMakerSite = vd::maker::site;
-/** The title of the VERSION row's box: the running version. */
-inline constexpr const char* kVersionTitle = vd::kVersionTitle;
 
 /** The lines of a description and of a hint may be at most this wide (logical units). */
 inline constexpr float kWrapWidth = 96.0f;
