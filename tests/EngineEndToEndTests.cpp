@@ -38,7 +38,7 @@ struct RealEngine
         for (auto* name : { "MUSCRIPTOR_FAKE_NOTES", "MUSCRIPTOR_FAKE_LOOP", "MUSCRIPTOR_FAKE_RAISE",
                             "MUSCRIPTOR_FAKE_RAISE_ON", "MUSCRIPTOR_FAKE_DOWNLOAD_ERROR", "MUSCRIPTOR_FAKE_DOWNLOAD_SIZES",
                             "MUSCRIPTOR_FAKE_LOAD_ERROR", "MUSCRIPTOR_FAKE_GRID", "MUSCRIPTOR_FAKE_CHATTER",
-                            "MUSCRIPTOR_FAKE_LOG" })
+                            "MUSCRIPTOR_FAKE_LOG", "MUSCRIPTOR_FAKE_GRID_STEADY" })
             switches.unset (name);
     }
 

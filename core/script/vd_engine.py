@@ -202,10 +202,13 @@ def loudness_of(path):
 
 
 def grid_fields(grid):
-    """The "grid" message fields of a grid object; raises when the object is unusable."""
+    """The "grid" message fields of a grid object; raises when the object is unusable.
+    A package version whose grid has no `steady` raises on a wandering tempo instead of returning
+    a grid, so a grid without the field is a steady one. beats_per_bar is None where the package
+    could not tell the meter."""
     bpb = getattr(grid, "beats_per_bar", 0) or 4
     fields = {"found": True, "bpm": float(grid.bpm), "downbeat": float(grid.first_downbeat),
-              "beats_per_bar": int(bpb), "steady": bool(grid.steady)}
+              "beats_per_bar": int(bpb), "steady": bool(getattr(grid, "steady", True))}
     json.dumps(fields, allow_nan=False)  # a NaN or infinite value would break the protocol line
     return fields
 
@@ -309,6 +312,24 @@ def merge_head_into_body(first, second, cut, head_end):
     return extra
 
 
+def shifted(note, shift):
+    s, e, p, inst = note
+    return (s + shift, e + shift, p, inst)
+
+
+def is_cut_short(note):
+    """A pitched note shorter than a real one: the package gives a note still sounding when its
+    audio ends its minimum duration (0.01 s)."""
+    s, e, _, inst = note
+    return inst != "drums" and e - s < SHORT_NOTE
+
+
+def closed_by_end(note, piece_end):
+    """A note the package closed only because its piece ended: it sounds until that end."""
+    s, e, p, inst = note
+    return (s, piece_end, p, inst) if piece_end > s else note
+
+
 def has_double(starts, s):
     """True when a start in the sorted list lies less than SAME_ONSET from s. The distance grows
     (never shrinks) away from s on either side, so the nearest start on each side decides."""
@@ -361,16 +382,28 @@ class Job:
         self.sent = set()
         self.count = 0
 
-    def notes_of(self, piece, shift, base):
+    def notes_of(self, piece, shift, base, piece_end):
+        """The notes of one piece in sample time. piece_end is the piece's length in seconds."""
         events = self.model.transcribe(audio=piece, instruments=self.instruments)
+        held = []             # short pitched notes ended since the last progress event
+        after_chunk = False   # that progress event reported a finished chunk
         for event in events:
             if isinstance(event, mus.ProgressEvent):
+                yield from (shifted(n, shift) for n in held)
+                held = []
+                after_chunk = bool(event.completed)
                 if event.completed and base is not None:
                     self.channel.send("progress", done=base + int(event.completed), total=self.total)
             elif isinstance(event, mus.NoteEndEvent):
                 start = event.start_event
-                yield (start.start_time + shift, event.end_time + shift, int(start.pitch),
-                       instrument_text(start.instrument))
+                note = (start.start_time, event.end_time, int(start.pitch),
+                        instrument_text(start.instrument))
+                if after_chunk and is_cut_short(note):
+                    held.append(note)
+                else:
+                    yield shifted(note, shift)
+        # What ends after the last chunk's progress, the package closed because the piece ended.
+        yield from (shifted(closed_by_end(n, piece_end), shift) for n in held)
 
     def recover_first_chord(self, notes, body, sr, lead):
         pitched = [n[0] for n in notes if n[3] != "drums"]
@@ -384,7 +417,7 @@ class Job:
         path = piece_path("tail")
         try:
             write_wav(path, tail, sr, "PCM_16")
-            found = [n for n in self.notes_of(path, lead - TAIL, None)
+            found = [n for n in self.notes_of(path, lead - TAIL, None, len(tail) / sr)
                      if lead - FIRST_NOTE_SLACK <= n[0] < limit]
         finally:
             remove_quietly(path)
@@ -433,7 +466,7 @@ class Job:
         self.channel.send("progress", done=0, total=self.total)
         head_end = lead + len(body[:seg]) / sr
 
-        first = list(self.notes_of(head_path, lead - PAD, 0))
+        first = list(self.notes_of(head_path, lead - PAD, 0, len(head) / sr))
         if len(distinct_keys(first)) < LOOP_THRESHOLD * len(first):
             log("first pass looped (" + str(len(first)) + " notes): not used")
             first = []
@@ -446,7 +479,7 @@ class Job:
             result = self.recover_first_chord(first, body, sr, lead)
         else:
             cut = lead + HEAD if first else -1.0
-            second = list(self.notes_of(body_path, lead, 1))
+            second = list(self.notes_of(body_path, lead, 1, len(body) / sr))
             extra = merge_head_into_body(first, second, cut, head_end)
             result = self.recover_first_chord(second + extra, body, sr, lead)
         for note in repair(sorted(result), length):

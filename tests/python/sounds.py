@@ -34,3 +34,9 @@ def render(path, seconds, tones=(), bursts=(), sr=SR, channels=1, frames=None):
 
 def silence(path, seconds, sr=SR, channels=1):
     return render(path, seconds, sr=sr, channels=channels)
+
+
+def wandering_clicks(path, count, first=0.25):
+    """count short A4 tones drifting apart, 0.4 s then 0.04 s more each time: no tempo holds them."""
+    times = [first + sum(0.4 + 0.04 * j for j in range(k)) for k in range(count)]
+    return render(path, times[-1] + 0.6, tones=[(69, t, t + 0.1) for t in times])

@@ -33,6 +33,22 @@ def test_the_models_own_output_never_reaches_the_protocol(engine, mode):
     assert "native layer writes: import" in chatty.err
     assert "muscriptor stand-in says: import" in chatty.err
     assert chatty.rc == quiet.rc == 0
+    if mode != "tempo":
+        # every transcription prints its progress lines, whatever the switch says
+        assert "transcribing Vardello_head_" in quiet.err
+        assert "native layer: transcribing Vardello_head_" in quiet.err
+
+
+@pytest.mark.parametrize("encoding", ["ascii", "latin-1"])
+def test_the_packages_progress_lines_need_no_encoding_of_the_protocol(engine, encoding):
+    """The package's progress lines hold characters outside ASCII; an interpreter whose standard
+    streams cannot encode them must still finish the job, with the same lines."""
+    wav = render(engine.inputs / "t.wav", 2.0, tones=[(60, 0.2, 0.8), (64, 1.0, 1.5)])
+    plain = engine.run("--audio", wav)
+    narrow = engine.run("--audio", wav, env={"PYTHONIOENCODING": encoding, "LC_ALL": "C"})
+    assert narrow.raw == plain.raw
+    assert [m["pitch"] for m in narrow.of("note")] == [60, 64]
+    assert narrow.rc == 0
 
 
 def test_without_a_standard_error_stream(engine):

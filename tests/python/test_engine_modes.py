@@ -1,11 +1,12 @@
 """The script's modes as the plug-in and the installer see them: exact lines and exit codes."""
 
+import json
 import shutil
 
 import pytest
 
 from engine_runner import STANDIN
-from sounds import render, silence
+from sounds import render, silence, wandering_clicks
 
 NO_GRID = '{"type": "grid", "found": false, "bpm": 0.0, "downbeat": 0.0, "beats_per_bar": 4, "steady": false}'
 BROKEN = '{"type": "error", "msg": "ENGINE BROKEN - RUN THE INSTALLER AGAIN"}'
@@ -44,6 +45,12 @@ def test_tempo_mode_relays_the_beat_trackers_grid(engine):
     ("raise", NO_GRID),
     ('{"bpm": NaN, "first_downbeat": 0, "beats_per_bar": 4, "steady": true}', NO_GRID),
     ('{"first_downbeat": 0, "beats_per_bar": 4, "steady": true}', NO_GRID),
+    # the newest package's grid has no steady (a wandering tempo raises instead): a steady grid
+    ('{"bpm": 120.5, "beats_per_bar": null, "first_downbeat": 0.25, "beats": [0.25, 0.75], '
+     '"onset_delay": null, "beat_subdivision": null}',
+     '{"type": "grid", "found": true, "bpm": 120.5, "downbeat": 0.25, "beats_per_bar": 4, "steady": true}'),
+    ('{"bpm": 90, "beats_per_bar": 3, "first_downbeat": 0.5}',
+     '{"type": "grid", "found": true, "bpm": 90.0, "downbeat": 0.5, "beats_per_bar": 3, "steady": true}'),
 ])
 def test_grid_lines_in_tempo_mode_and_in_a_job(engine, switch, line):
     wav = silence(engine.inputs / "quiet.wav", 1.0)
@@ -52,6 +59,29 @@ def test_grid_lines_in_tempo_mode_and_in_a_job(engine, switch, line):
     job = engine.run("--audio", wav, env={"MUSCRIPTOR_FAKE_GRID": switch})
     assert [l for l in job.raw.splitlines() if '"grid"' in l] == [line]
     assert job.rc == 0
+
+
+@pytest.mark.parametrize("older, wandering, steady", [
+    (False, False, True),   # the newest package's grid, without steady
+    (False, True, None),    # its beat tracker raises on a wandering tempo: no tempo
+    (True, False, True),    # a package version whose grid says steady
+    (True, True, False),
+])
+def test_the_beat_trackers_grid_with_and_without_steady(engine, older, wandering, steady):
+    wav = wandering_clicks(engine.inputs / "w.wav", 12) if wandering else clicks(engine.inputs / "c.wav")
+    env = {"MUSCRIPTOR_FAKE_GRID_STEADY": "1"} if older else {}
+    tempo = engine.run("--tempo", "--audio", wav, env=env)
+    job = engine.run("--audio", wav, env=env)
+    for grid in (tempo.of("grid"), job.of("grid")):
+        assert len(grid) == 1
+        if steady is None:
+            assert grid[0] == json.loads(NO_GRID)
+            continue
+        assert (grid[0]["found"], grid[0]["steady"], grid[0]["beats_per_bar"]) == (True, steady, 4)
+        if not wandering:
+            assert grid[0]["bpm"] == pytest.approx(120.0, abs=1.0)
+            assert grid[0]["downbeat"] == pytest.approx(0.25, abs=0.02)
+    assert tempo.rc == job.rc == 0
 
 
 @pytest.mark.parametrize("args", [

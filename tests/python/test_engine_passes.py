@@ -81,6 +81,49 @@ def test_a_head_note_cut_by_the_end_of_its_chunk(engine, head_end, body, want_en
     assert [n for n in notes if n[0] == 4.3] == [(4.3, want_end, 72, P)]
 
 
+OPEN = 99.0  # a scripted end past the end of its piece: the note still sounds when the piece ends
+
+
+@pytest.mark.parametrize("seconds, scripted, want", [
+    # the head pass's note the body pass missed, sounding at the head's end (4.9 s): the body
+    # pass's note of the same pitch carries it on
+    (12.0, {"head": head(EARLY, (4.3, OPEN, 72, P)), "body": [EARLY, [4.9, 6.0, 72, P]]},
+     [(4.3, 6.0, 72, P), (4.9, 6.0, 72, P)]),
+    # nothing carries it on: it lasts to the head's end, not to the next onset of its instrument
+    (12.0, {"head": head(EARLY, (4.3, OPEN, 72, P)), "body": [EARLY, [4.5, 4.8, 62, P]]},
+     [(4.3, 4.9, 72, P), (4.5, 4.8, 62, P)]),
+    # the body pass's notes sounding at the end of the file last to its end
+    (12.0, {"head": head(EARLY), "body": [EARLY, [10.0, OPEN, 60, P], [11.0, OPEN, 64, P]]},
+     [(10.0, 12.0, 60, P), (11.0, 12.0, 64, P)]),
+    # a short note the package ended itself keeps that end (then the repair lengthens it)
+    (12.0, {"head": head(EARLY), "body": [EARLY, [10.0, 10.005, 60, P], [11.0, OPEN, 64, P]]},
+     [(10.0, 11.0, 60, P), (11.0, 12.0, 64, P)]),
+    # a file the head pass covers alone
+    (3.0, {"head": head(EARLY, (1.0, OPEN, 60, P), (2.0, OPEN, 67, P))},
+     [(1.0, 3.0, 60, P), (2.0, 3.0, 67, P)]),
+    # the recovery's note sounding where the tail piece ends (sample time 4.0)
+    (8.0, {"body": [[1.0, 1.5, 60, P]], "tail": [[1.9, OPEN, 65, P]]},
+     [(0.9, 4.0, 65, P), (1.0, 1.5, 60, P)]),
+])
+def test_a_note_closed_by_the_end_of_its_piece_sounds_until_that_end(engine, seconds, scripted, want):
+    wav = silence(engine.inputs / "s.wav", seconds)
+    notes = engine.run("--audio", wav, env=engine.scripted(**scripted)).notes()
+    assert [n for n in notes if n[2] != 50] == want
+
+
+def test_notes_sounding_at_the_end_of_the_file_come_out_until_its_end(engine):
+    """Tones the listener hears until the file ends: the package closes them 10 ms after their
+    start; they come out lasting until the end, the earlier one not cut at the later onset."""
+    for seconds, tones in [(7.0, [(72, 0.0, 0.4), (60, 5.5, 7.0), (64, 6.0, 7.0)]),   # body pass
+                           (3.0, [(72, 0.0, 0.4), (60, 1.0, 3.0), (64, 2.0, 3.0)])]:  # head alone
+        wav = render(engine.inputs / "t.wav", seconds, tones=tones)
+        notes = engine.run("--audio", wav).notes()
+        assert [n[2] for n in notes] == [72, 60, 64]
+        for (pitch, start, end), got in zip(tones, notes):
+            assert got[0] == pytest.approx(start, abs=0.02), pitch
+            assert got[1] == (seconds if end == seconds else pytest.approx(end, abs=0.03)), pitch
+
+
 @pytest.mark.parametrize("count, distinct, kept", [
     (9, 3, False),    # a model that looped: every note three times
     (10, 7, True),    # 7 of 10 distinct is not below 70 %

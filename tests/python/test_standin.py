@@ -8,7 +8,7 @@ import sys
 import pytest
 
 from engine_runner import PYTHON, STANDIN
-from sounds import render
+from sounds import render, wandering_clicks
 
 
 @pytest.fixture
@@ -68,6 +68,38 @@ def test_progress_after_each_five_second_chunk(muscriptor, tmp_path):
             assert int(e.end_time // 5) + 1 == len(seen)
 
 
+def test_notes_still_sounding_at_the_end_of_the_audio(muscriptor, tmp_path):
+    """Like the real decoder: a note across a chunk boundary keeps its end; a pitched note still
+    sounding when the audio ends is closed after the last progress event, 0.01 s after its start."""
+    from muscriptor.events import ProgressEvent
+    wav = render(tmp_path / "end.wav", 7.0, tones=[(60, 1.0, 3.0), (62, 4.5, 5.5), (67, 6.5, 7.0),
+                                                   (64, 6.0, 7.0)])
+    events, _ = transcribe(muscriptor, wav)
+    last = max(i for i, e in enumerate(events) if isinstance(e, ProgressEvent))
+    assert (events[last].completed, events[last].total) == (2, 2)
+    ends = [(e.start_event.pitch, e.start_event.start_time, e.end_time, i > last)
+            for i, e in enumerate(events) if isinstance(e, muscriptor.NoteEndEvent)]
+    want = [(60, 1.0, 3.0, False), (62, 4.5, 5.5, False), (64, 6.0, 6.01, True), (67, 6.5, 6.51, True)]
+    assert [p for p, *_ in ends] == [p for p, *_ in want]
+    for (p, s, e, after), (_, ws, we, wafter) in zip(ends, want):
+        assert after == wafter, p
+        assert s == pytest.approx(ws, abs=0.02)
+        assert e - s == pytest.approx(0.01, abs=1e-9) if wafter else e == pytest.approx(we, abs=0.03)
+    # every end follows its start, and the starts are numbered in onset order
+    starts = [e for e in events if isinstance(e, muscriptor.NoteStartEvent)]
+    assert [e.index for e in starts] == list(range(4))
+    assert all(events.index(e.start_event) < i for i, e in enumerate(events)
+               if isinstance(e, muscriptor.NoteEndEvent))
+
+
+def test_a_transcription_prints_progress_on_standard_output(muscriptor, tmp_path, capfd):
+    wav = render(tmp_path / "p.wav", 6.0, tones=[(60, 1.0, 1.5)])
+    transcribe(muscriptor, wav)
+    out = capfd.readouterr().out
+    assert "transcribing p.wav – chunk 2/2 │██│" in out          # through Python
+    assert "native layer: transcribing p.wav – chunk 2/2 ✓" in out  # straight to descriptor 1
+
+
 def test_instrument_filter(muscriptor, tmp_path):
     wav = render(tmp_path / "mix.wav", 2.0, bursts=[(0.2, 0.3)], tones=[(60, 1.0, 1.5)])
     _, notes = transcribe(muscriptor, wav, instruments=["drums"])
@@ -93,6 +125,8 @@ def clicks(path, count, seconds=6.5):
 
 
 def test_beat_grid_from_onsets(muscriptor, tmp_path):
+    import dataclasses
+    import numpy as np
     from muscriptor.utils.audio import load_audio
     from muscriptor.utils.beats import detect_grid
     audio = load_audio(str(clicks(tmp_path / "clicks.wav", 10)), target_sr=16000)
@@ -100,7 +134,37 @@ def test_beat_grid_from_onsets(muscriptor, tmp_path):
     grid = detect_grid(audio, 16000)
     assert grid.bpm == pytest.approx(100.0, abs=1.0)
     assert grid.first_downbeat == pytest.approx(0.3, abs=0.02)
-    assert (grid.beats_per_bar, grid.steady) == (4, True)
+    # the fields of the newest public package's grid: no steady
+    assert [f.name for f in dataclasses.fields(grid)] == [
+        "bpm", "beats_per_bar", "first_downbeat", "beats", "onset_delay", "beat_subdivision"]
+    assert not hasattr(grid, "steady")
+    assert (grid.beats_per_bar, grid.onset_delay, grid.beat_subdivision) == (4, None, None)
+    assert isinstance(grid.beats, np.ndarray)
+    assert grid.beats == pytest.approx([0.3 + 0.6 * k for k in range(10)], abs=0.02)
+
+
+@pytest.mark.parametrize("older, wandering, steady", [
+    (False, False, None),    # the newest shape: no field at all
+    (False, True, "raises"),
+    (True, False, True),     # the older shape tells a wandering tempo apart
+    (True, True, False),
+])
+def test_grid_shapes_with_and_without_steady(muscriptor, monkeypatch, tmp_path, older, wandering, steady):
+    from muscriptor.utils.audio import load_audio
+    from muscriptor.utils.beats import BeatDetectionError, detect_grid
+    if older:
+        monkeypatch.setenv("MUSCRIPTOR_FAKE_GRID_STEADY", "1")
+    path = wandering_clicks(tmp_path / "w.wav", 10) if wandering else clicks(tmp_path / "c.wav", 10)
+    audio = load_audio(str(path), target_sr=16000)
+    model = muscriptor.TranscriptionModel.load_model(weights_path="medium")
+    if steady == "raises":
+        with pytest.raises(BeatDetectionError, match="not steady"):
+            detect_grid(audio, 16000)
+        assert model.detect_beat_grid_for(str(path), "best-effort") is None
+        return
+    for grid in (detect_grid(audio, 16000), model.detect_beat_grid_for(str(path), "best-effort")):
+        assert getattr(grid, "steady", None) is steady
+        assert len(grid.beats) == 10
 
 
 @pytest.mark.parametrize("count, seconds, error", [

@@ -14,8 +14,12 @@ MUSCRIPTOR_FAKE_GRID            "none": the beat trackers return None; "fail": d
                                 raises BeatDetectionError (the model's detect_beat_grid_for
                                 catches it and returns None); "raise": both raise RuntimeError;
                                 a JSON object: they return a grid with exactly those attributes
+MUSCRIPTOR_FAKE_GRID_STEADY     "1": the grid of a package version with `steady` (an unsteady
+                                tempo gives steady false); otherwise the grid has no `steady` and
+                                an unsteady tempo raises BeatDetectionError
 MUSCRIPTOR_FAKE_CHATTER         "1": print to sys.stdout and write to descriptor 1 (as native code
-                                does) on import and in every operation
+                                does) on import and in every operation; every transcription does
+                                so with its progress lines whatever this switch says
 MUSCRIPTOR_FAKE_LOG             path: one JSON line per operation is appended (load, transcribe
                                 with the piece's format, grid)
 """

@@ -14,6 +14,25 @@ SIZES = ("small", "medium", "large")
 CHUNK_SECONDS = 5.0
 MODEL_RATE = 16000
 CHUNK_SAMPLES = 80000
+MIN_DURATION = 0.01  # seconds: what a pitched note still open at the end of the audio lasts
+
+
+def still_open(note, length):
+    """A pitched note heard up to the last analysis frame of the audio has not ended in it."""
+    return note[3] != "drums" and note[1] >= length - _listen.HOP_SECONDS
+
+
+def chunk_of(time, count):
+    return min(count - 1, max(0, int(time // CHUNK_SECONDS)))
+
+
+def progress_line(path, done, total):
+    """The progress line the real package prints on standard output during a transcription,
+    through Python and, as its native layers do, straight to descriptor 1."""
+    bar = "█" * done + "░" * (total - done)
+    text = "transcribing " + os.path.basename(path) + " – chunk " + str(done) + "/" + str(total)
+    print(text + " │" + bar + "│", flush=True)
+    os.write(1, ("native layer: " + text + " ✓\n").encode("utf-8"))
 
 
 def chunk_count(frames, sr):
@@ -67,22 +86,36 @@ class TranscriptionModel:
         failure = _switches.get("RAISE")
         raise_here = failure and (not _switches.get("RAISE_ON")
                                   or _switches.name_matches("RAISE_ON", path))
+        # Starts are numbered in onset order; a start arrives in the chunk where it lies, an end in
+        # the chunk where it lies (never before its start), both before that chunk's progress.
+        order = sorted(range(len(notes)), key=lambda k: notes[k][0])
+        begins = [None] * len(notes)
+        for index, k in enumerate(order):
+            start, _, pitch, inst = notes[k]
+            begins[k] = NoteStartEvent(pitch=pitch, start_time=start, index=index, instrument=inst)
+        length = info[0] / sr
+        left_open = [k for k in order if still_open(notes[k], length)]
+        closed_in_audio = set(range(len(notes))) - set(left_open)
+        progress_line(path, 0, chunks)
         yield ProgressEvent(completed=0, total=chunks)
-        index = 0
         for done in range(1, chunks + 1):
-            ending = [n for n in notes if self._chunk_of(n[1], chunks) == done - 1]
-            for start, end, pitch, inst in ending:
-                begin = NoteStartEvent(pitch=pitch, start_time=start, index=index, instrument=inst)
-                index += 1
-                yield begin
-                yield NoteEndEvent(end_time=end, start_event=begin)
+            due = []
+            for k, (start, end, _, _) in enumerate(notes):
+                if chunk_of(start, chunks) == done - 1:
+                    due.append((start, 0, begins[k]))
+                end = max(start, end)
+                if k in closed_in_audio and chunk_of(end, chunks) == done - 1:
+                    due.append((end, 1, NoteEndEvent(end_time=notes[k][1], start_event=begins[k])))
+            for _, _, event in sorted(due, key=lambda d: d[:2]):
+                yield event
+            progress_line(path, done, chunks)
             yield ProgressEvent(completed=done, total=chunks)
             if raise_here:
                 raise _switches.exception_from(failure)
-
-    @staticmethod
-    def _chunk_of(end, count):
-        return min(count - 1, max(0, int(end // CHUNK_SECONDS)))
+        # Then the decoder closes, in onset order, every pitched note still sounding at the end of
+        # the audio: at its start plus the minimum duration, not where the audio ends.
+        for k in left_open if chunks else ():
+            yield NoteEndEvent(end_time=notes[k][0] + MIN_DURATION, start_event=begins[k])
 
     def detect_beat_grid_for(self, audio, mode="best-effort"):
         """The grid of the file, or None when the beat tracker finds none (its own errors are
