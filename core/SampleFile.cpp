@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 
+#include "core/AudioChunks.h"
 #include "core/ExactCompare.h"
+#include "core/MpegFrames.h"
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -21,8 +24,11 @@ constexpr int blockFrames = 1 << 16;
 // What a compressed file gets before its frames arrive: 8 MB.
 constexpr int firstCompressedFrames = 16 * blockFrames;
 
-/** The file's stream as a reader sees it, noting when the reader asks for bytes after the last
-    one: from then on a decoder has nothing left but what it already holds. */
+/** The file's stream as a reader sees it, noting whether the reader has nothing left to read:
+    from the moment a read comes back empty or the stream reports its end, until a read brings
+    bytes again, a decoder has only what it already holds. However early that is met (even while
+    the reader opens), it counts; readers that look at the end while opening (the last page's
+    length) read on afterwards and so clear it. */
 class EndWatchingStream final : public juce::InputStream
 {
 public:
@@ -42,7 +48,8 @@ public:
     int read (void* dest, int bytes) override
     {
         const int got = source->read (dest, bytes);
-        askedPastEnd = askedPastEnd || (bytes > 0 && got <= 0);
+        if (bytes > 0)
+            askedPastEnd = got <= 0;
         return got;
     }
 
@@ -71,6 +78,43 @@ juce::int64 pcmFramesIn (const juce::AudioFormat& format, const juce::AudioForma
     return fileBytes / frameBytes;
 }
 
+/** The file's stream as the format's reader should see it: a WAV or AIFF file through a view
+    that holds only the chunks of its sound, after their sizes were checked against the file
+    (null when they do not fit); other files as they are. */
+std::unique_ptr<juce::InputStream> streamFor (const juce::AudioFormat& format, const juce::File& file)
+{
+    auto source = file.createInputStream();
+    if (source == nullptr)
+        return nullptr;
+    std::optional<ChunkFamily> family;
+    if (dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr)
+        family = ChunkFamily::riff;
+    else if (dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr)
+        family = ChunkFamily::iff;
+    if (! family)
+        return source;
+    auto layout = soundChunksOf (*source, source->getTotalLength(), *family);
+    if (! layout)
+        return nullptr;
+    return std::make_unique<ChunkViewStream> (std::move (source), std::move (*layout));
+}
+
+/** The framework's mp3 reader counts 1152 samples for every frame, which holds only for Layer II
+    and for Layer III at the MPEG-1 rates: its length for an MPEG-2 or 2.5 file (below 32 kHz)
+    is twice what it decodes. The frame header tells what one frame holds. */
+void correctMpegLength (const juce::AudioFormat& format, juce::AudioFormatReader& reader, const juce::File& file)
+{
+#if JUCE_USE_MP3AUDIOFORMAT
+    if (dynamic_cast<const juce::MP3AudioFormat*> (&format) == nullptr)
+        return;
+    if (auto in = file.createInputStream())
+        if (const int perFrame = mpegSamplesPerFrame (*in, reader.sampleRate); perFrame > 0)
+            reader.lengthInSamples = reader.lengthInSamples / 1152 * perFrame;
+#else
+    juce::ignoreUnused (format, reader, file);
+#endif
+}
+
 OpenedReader openReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
@@ -78,15 +122,14 @@ OpenedReader openReader (juce::AudioFormatManager& formats, const juce::File& fi
         auto* format = formats.getKnownFormat (i);
         if (! format->canHandleFile (file))
             continue;
-        auto source = file.createInputStream();
+        auto source = streamFor (*format, file);
         if (source == nullptr)
             continue;
         auto* stream = new EndWatchingStream (std::move (source));
         if (auto* reader = format->createReaderFor (stream, true))
         {
-            // Readers look at the end while opening (chunk lists, the last page's length).
-            stream->askedPastEnd = false;
             OpenedReader opened { std::unique_ptr<juce::AudioFormatReader> (reader), stream };
+            correctMpegLength (*format, *reader, file);
             opened.framesInFile = pcmFramesIn (*format, *reader, file.getSize());
             return opened;
         }

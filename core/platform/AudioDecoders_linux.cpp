@@ -18,6 +18,8 @@ namespace
 {
 constexpr const char* m4aFormatName = "M4A file";
 constexpr int ioBufferSize = 32768;
+// More channels than any file this plug-in takes (it keeps two); a frame claiming more is damage.
+constexpr int maxChannels = 64;
 
 // The containers this reader exists for. Left to itself FFmpeg probes every demuxer it has, and
 // a playlist or manifest (HLS, DASH) named .m4a would make it fetch whatever addresses it lists.
@@ -39,6 +41,7 @@ public:
     ~FfmpegReader() override
     {
         swr_free (&resampler);
+        av_channel_layout_uninit (&inLayout);
         av_frame_free (&frame);
         av_packet_free (&packet);
         avcodec_free_context (&codec);
@@ -89,12 +92,7 @@ public:
         if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
             return false;
 
-        AVChannelLayout outLayout;
-        av_channel_layout_default (&outLayout, codec->ch_layout.nb_channels);
-        auto made = swr_alloc_set_opts2 (&resampler, &outLayout, AV_SAMPLE_FMT_FLTP, codec->sample_rate,
-                                         &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit (&outLayout);
-        if (made < 0 || swr_init (resampler) < 0)
+        if (codec->ch_layout.nb_channels > maxChannels)
             return false;
 
         frame = av_frame_alloc();
@@ -243,21 +241,65 @@ private:
         }
     }
 
+    /** Sets the converter up for the frame's own layout, rate and sample format when they differ
+        from the last frame's: a raw AAC stream may change them at any frame (two streams joined),
+        and planes the frame does not have must never be read. The output keeps the reader's rate
+        and the frame's channels; false when the frame cannot be converted. */
+    bool converterFits()
+    {
+        auto& layout = frame->ch_layout;
+        if (layout.nb_channels <= 0 || layout.nb_channels > maxChannels || frame->sample_rate <= 0
+            || frame->extended_data == nullptr)
+            return false;
+        if (resampler != nullptr && av_channel_layout_compare (&layout, &inLayout) == 0
+            && frame->sample_rate == inRate && frame->format == inFormat)
+            return true;
+
+        swr_free (&resampler);
+        av_channel_layout_uninit (&inLayout);
+        inRate = 0;
+        AVChannelLayout outLayout;
+        av_channel_layout_default (&outLayout, layout.nb_channels);
+        const auto made = swr_alloc_set_opts2 (&resampler, &outLayout, AV_SAMPLE_FMT_FLTP, (int) sampleRate, &layout,
+                                               (AVSampleFormat) frame->format, frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit (&outLayout);
+        if (made < 0 || swr_init (resampler) < 0 || av_channel_layout_copy (&inLayout, &layout) < 0)
+        {
+            swr_free (&resampler);
+            return false;
+        }
+        inRate = frame->sample_rate;
+        inFormat = frame->format;
+        return true;
+    }
+
     bool convertFrame()
     {
-        auto channels = (int) numChannels;
+        if (! converterFits())
+            return false;
+        const int frameChannels = frame->ch_layout.nb_channels;
         auto room = swr_get_out_samples (resampler, frame->nb_samples);
         if (room <= 0)
             return false;
-        queued.setSize (channels, room, false, false, true);
-        std::vector<uint8_t*> planes ((size_t) channels);
-        for (int ch = 0; ch < channels; ++ch)
-            planes[(size_t) ch] = reinterpret_cast<uint8_t*> (queued.getWritePointer (ch));
+        converted.setSize (frameChannels, room, false, false, true);
+        std::vector<uint8_t*> planes ((size_t) frameChannels);
+        for (int ch = 0; ch < frameChannels; ++ch)
+            planes[(size_t) ch] = reinterpret_cast<uint8_t*> (converted.getWritePointer (ch));
         auto got = swr_convert (resampler, planes.data(), room, const_cast<const uint8_t**> (frame->extended_data),
                                 frame->nb_samples);
         if (got <= 0)
             return false;
-        queued.setSize (channels, got, true, false, true);
+
+        // The reader's channels: a mono frame fills them all, a wider one gives its first ones.
+        const auto channels = (int) numChannels;
+        queued.setSize (channels, got, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            if (ch < frameChannels || frameChannels == 1)
+                queued.copyFrom (ch, 0, converted, std::min (ch, frameChannels - 1), 0, got);
+            else
+                queued.clear (ch, 0, got);
+        }
         queueStart = 0;
         decodedPosition += got;
         return true;
@@ -267,13 +309,17 @@ private:
     AVFormatContext* container = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
+    AVChannelLayout inLayout {};  // what the converter was set up for
+    int inRate = 0;
+    int inFormat = -1;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     int streamIndex = -1;
     bool flushed = false;  // the end of the file was handed to the decoder
     double stepDeadline = 0.0;  // millisecond counter after which FFmpeg abandons its step
 
-    juce::AudioBuffer<float> queued;  // the last decoded frame
+    juce::AudioBuffer<float> converted;  // the last decoded frame in its own channels
+    juce::AudioBuffer<float> queued;     // the same in the reader's channels
     int queueStart = 0;               // first frame of the queue not yet handed out
     juce::int64 decodedPosition = 0;  // frames decoded so far, the queue included
 };
