@@ -72,7 +72,7 @@ namespace
                 if (run == 0)
                     inNumber = ! ((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') || before == '_'
                                   || before == '.' || before == '+');
-                if (inNumber && ++run > 18)
+                if (++run > 18 && inNumber)
                     return true;
             }
             else
