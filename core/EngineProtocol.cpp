@@ -1,38 +1,89 @@
 #include "core/EngineProtocol.h"
 
+#include "core/OutsideNumbers.h"
+
 namespace vd::protocol
 {
 namespace
 {
+    // Every number is read as a double and range-checked before it becomes an int or a float:
+    // a line may hold 1e300 or an integer too large for any int.
+    double numberOf (const juce::var& obj, const char* key) { return (double) obj[key]; }
+
     Grid readGrid (const juce::var& obj, const juce::DynamicObject& fields)
     {
         Grid g;
-        g.bpm = (double) obj["bpm"];
-        g.downbeat = (double) obj["downbeat"];
-        g.beatsPerBar = juce::jmax (1, (int) obj["beats_per_bar"]);
+        g.bpm = numberOf (obj, "bpm");
+        g.downbeat = numberOf (obj, "downbeat");
+        g.beatsPerBar = juce::jmax (1, saturatedInt (numberOf (obj, "beats_per_bar")));
         g.found = fields.hasProperty ("found") ? (bool) obj["found"] : true;
         g.steady = (bool) obj["steady"];
         return g;
     }
 
-    Note readNote (const juce::var& obj)
+    /** The note, or nothing when its pitch is no number an int holds. */
+    std::optional<Note> readNote (const juce::var& obj)
     {
+        auto pitch = intWithin (numberOf (obj, "pitch"));
+        if (! pitch)
+            return std::nullopt;
         Note n;
-        n.pitch = (int) obj["pitch"];
-        n.start = (double) obj["start"];
-        n.end = (double) obj["end"];
+        n.pitch = *pitch;
+        n.start = numberOf (obj, "start");
+        n.end = numberOf (obj, "end");
         n.inst = obj["inst"].toString().toStdString();
-        n.loud = (float) obj["loud"];
+        n.loud = unitLoudness (numberOf (obj, "loud"));
         return n;
     }
 
     float readProgress (const juce::var& obj)
     {
-        auto done = (int) obj["done"];
-        auto total = (int) obj["total"];
+        auto done = saturatedInt (numberOf (obj, "done"));
+        auto total = saturatedInt (numberOf (obj, "total"));
         if (total < 1)
             total = 1;
         return (float) done / (float) total;
+    }
+
+    /** True when some number outside the strings has more than 18 digits before its point or
+        exponent: the framework's reader gathers those digits in a 64-bit integer first, which
+        overflows from the 19th digit on. Digits after a point or an exponent's sign or letter
+        are read as a double and do not count. */
+    bool hasOverlongInteger (const std::string& bytes)
+    {
+        char quote = 0;
+        int run = 0;
+        bool inNumber = false;  // the run is the integer part of a number
+        char before = ' ';
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+        {
+            const char c = bytes[i];
+            if (quote != 0)
+            {
+                if (c == '\\')
+                    ++i;
+                else if (c == quote)
+                    quote = 0;
+                before = c;
+                continue;
+            }
+            if (c >= '0' && c <= '9')
+            {
+                if (run == 0)
+                    inNumber = ! ((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') || before == '_'
+                                  || before == '.' || before == '+');
+                if (++run > 18 && inNumber)
+                    return true;
+            }
+            else
+            {
+                run = 0;
+                if (c == '"' || c == '\'')
+                    quote = c;
+            }
+            before = c;
+        }
+        return false;
     }
 } // namespace
 
@@ -44,7 +95,7 @@ Message readLine (const std::string& bytes)
         return m;
 
     auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size()).trim();
-    if (text.isEmpty())
+    if (text.isEmpty() || hasOverlongInteger (bytes))
         return m;
 
     auto obj = juce::JSON::parse (text);
@@ -55,8 +106,11 @@ Message readLine (const std::string& bytes)
     auto type = obj["type"].toString();
     if (type == "note")
     {
-        m.type = MessageType::note;
-        m.note = readNote (obj);
+        if (auto note = readNote (obj))
+        {
+            m.type = MessageType::note;
+            m.note = std::move (*note);
+        }
     }
     else if (type == "progress")
     {

@@ -105,7 +105,14 @@ MidiTempo midiTempo (const Grid& grid)
 
 int tempoMicroseconds (double bpm)
 {
+    if (! (bpm > 0.0))
+        return tempoMicroseconds (120.0);
     auto exact = 60000000.0 / bpm;
+    // The field holds 3 bytes and 0 is no tempo: a tempo off that scale gets its nearest end.
+    if (! (exact < (double) highestTempoField))
+        return highestTempoField;
+    if (exact < 1.0)
+        return 1;
     auto nearest = std::round (exact);
     // A tie: the fraction of a double is exact, so one half is exactly 0.5.
     if (exactlyEqual (std::abs (exact - std::trunc (exact)), 0.5))
@@ -115,7 +122,12 @@ int tempoMicroseconds (double bpm)
 
 int secondsToTick (double seconds, double bpm)
 {
-    return (int) std::round (seconds * (bpm * midiTicksPerQuarter / 60.0));
+    auto ticks = std::round (seconds * (bpm * midiTicksPerQuarter / 60.0));
+    // Held where every delta time between two ticks fits a variable-length quantity; what is no
+    // number at all goes to the start.
+    if (! (ticks > 0.0))
+        return 0;
+    return ticks < (double) highestTick ? (int) ticks : highestTick;
 }
 
 int nextChannel (int channel)

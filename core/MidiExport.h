@@ -25,10 +25,19 @@ struct MidiTempo
 /** The grid's tempo and bar when it was found with a tempo above 0, else 120 BPM in 4. */
 MidiTempo midiTempo (const Grid& grid);
 
-/** Microseconds per quarter note: 60,000,000 / bpm to the nearest integer, halves to even. */
+/** The largest value of the file's variable-length quantities (four bytes of seven bits): every
+    tick of a track lies in 0..highestTick, so no delta time between two of them is longer. */
+constexpr int highestTick = 0x0fffffff;
+
+/** The largest tempo field: 3 bytes of microseconds per quarter note. */
+constexpr int highestTempoField = 0xffffff;
+
+/** Microseconds per quarter note: 60,000,000 / bpm to the nearest integer, halves to even, held
+    within 1..highestTempoField; 120 BPM for a tempo that is not above 0. */
 int tempoMicroseconds (double bpm);
 
-/** The tick nearest to a time in seconds at 960 ticks per quarter, halves away from zero. */
+/** The tick nearest to a time in seconds at 960 ticks per quarter, halves away from zero, held
+    within 0..highestTick (0 for what is not a number). */
 int secondsToTick (double seconds, double bpm);
 
 /** The channel after `channel` for pitched instruments: 1..9, then 11..16, then 1 again. */

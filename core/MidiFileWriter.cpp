@@ -35,10 +35,12 @@ namespace
             byte (v & 0xff);
         }
 
-        /** Seven bits a byte, most significant first, the high bit set on all but the last. */
+        /** Seven bits a byte, most significant first, the high bit set on all but the last. A
+            quantity has at most four bytes: larger values are held at the largest. */
         void variableLength (std::uint32_t v)
         {
-            std::uint8_t groups[5];
+            v = std::min (v, (std::uint32_t) highestTick);
+            std::uint8_t groups[4];
             int n = 0;
             do
             {
@@ -54,7 +56,7 @@ namespace
         std::uint8_t* at;
     };
 
-    constexpr std::size_t longestDelta = 5;
+    constexpr std::size_t longestDelta = 4;
 
     std::size_t mostBytesOf (const MidiTrack& track)
     {

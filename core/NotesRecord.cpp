@@ -1,5 +1,7 @@
 #include "core/NotesRecord.h"
 
+#include "core/OutsideNumbers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <locale>
@@ -46,7 +48,7 @@ std::vector<Note> readNotesRecord (const std::string& text)
         double loud = 0.0;
         if (in >> n.pitch >> n.start >> n.end >> n.inst >> loud)
         {
-            n.loud = (float) loud;
+            n.loud = unitLoudness (loud);  // a double beyond the float range has no float
             notes.push_back (std::move (n));
         }
         if (semicolon == std::string::npos)

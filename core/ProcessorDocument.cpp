@@ -1,8 +1,10 @@
 // Sample loading, tempo sources and the engine's results landing in the document.
 #include "core/PluginProcessor.h"
 
+#include "core/NoteBounds.h"
 #include "core/NotesRecord.h"
 #include "core/SampleFile.h"
+#include "core/TempoBounds.h"
 #include "core/TempoName.h"
 
 namespace
@@ -120,9 +122,10 @@ juce::File VardelloProcessor::tempFile (const juce::String& tag) const
 void VardelloProcessor::engineStatus (const juce::String& text) { status = text; }
 void VardelloProcessor::engineProgress (float fraction) { progress = fraction; }
 
+// A grid outside the usable tempo range counts as none found: the user is asked instead.
 void VardelloProcessor::engineGrid (const vd::Grid& g)
 {
-    if (bpmFrom != 0 || ! g.found || ! (g.bpm > 0.0))
+    if (bpmFrom != 0 || ! vd::usableFoundGrid (g))
         return;
     grid = g;
     bpmFrom = 1;
@@ -134,6 +137,8 @@ void VardelloProcessor::engineNotes (std::vector<vd::Note> batch)
 {
     if (! transcribing)
         return;
+    // The engine promises notes inside the sample; one that is not has no place in the document.
+    vd::keepBoundedNotes (batch, vd::noteTimeLimit (sampleLength, sampleRate));
     notes.insert (notes.end(), std::make_move_iterator (batch.begin()), std::make_move_iterator (batch.end()));
     rebuildPlayback();
 }
@@ -167,7 +172,7 @@ void VardelloProcessor::TempoListener::engineNotes (std::vector<vd::Note>) {}
 void VardelloProcessor::TempoListener::engineGrid (const vd::Grid& g)
 {
     auto& p = processor;
-    if (p.bpmFrom == 2 || p.bpmFrom == 3 || ! g.found || ! (g.bpm > 0.0))
+    if (p.bpmFrom == 2 || p.bpmFrom == 3 || ! vd::usableFoundGrid (g))
         return;
     p.grid = g;
     p.bpmFrom = 1;

@@ -2,19 +2,18 @@
 #include "core/PluginProcessor.h"
 
 #include "core/ExactCompare.h"
+#include "core/NoteBounds.h"
 #include "core/NotesRecord.h"
+#include "core/StateText.h"
+#include "core/TempoBounds.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-// The range the tempo dialog accepts; a saved tempo outside it is taken as no tempo at all, so
-// a damaged project cannot overflow the MIDI tempo field or the seconds-to-ticks arithmetic.
-constexpr double lowestTempo = 20.0;
-constexpr double highestTempo = 400.0;
-
-bool usableTempo (double bpm) { return std::isfinite (bpm) && bpm >= lowestTempo && bpm <= highestTempo; }
+// A saved tempo outside the usable range is taken as no tempo at all, so a damaged project cannot
+// overflow the MIDI tempo field or the seconds-to-ticks arithmetic.
 
 /** Beats per bar as saved, or 4 when missing or outside what a time signature can hold. */
 int beatsPerBarOf (const juce::ValueTree& ui)
@@ -22,15 +21,13 @@ int beatsPerBarOf (const juce::ValueTree& ui)
     if (! ui.hasProperty ("bpb"))
         return 4;
     auto value = (double) ui.getProperty ("bpb");
-    if (! std::isfinite (value) || value < 1.0 || value > 255.0)
-        return 4;
-    return (int) value;
+    return vd::usableBeatsPerBar (value) ? (int) value : 4;
 }
 
 double downbeatOf (const juce::ValueTree& ui)
 {
     auto value = (double) ui.getProperty ("downbeat", 0.0);
-    return std::isfinite (value) ? value : 0.0;
+    return vd::usableDownbeat (value) ? value : 0.0;
 }
 
 bool nameOfExistingFile (const juce::String& path)
@@ -52,8 +49,10 @@ void applyParameters (juce::AudioProcessorValueTreeState& apvts, const juce::Val
         auto* param = apvts.getParameter (child.getProperty ("id").toString());
         if (param == nullptr)
             continue;
-        const auto value = (float) (double) child.getProperty ("value", std::numeric_limits<double>::quiet_NaN());
-        const auto normalised = std::isfinite (value) ? param->convertTo0to1 (value) : param->getDefaultValue();
+        const auto value = (double) child.getProperty ("value", std::numeric_limits<double>::quiet_NaN());
+        // Checked as a double: a value beyond the float range has no float to become.
+        const bool usable = std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
+        const auto normalised = usable ? param->convertTo0to1 ((float) value) : param->getDefaultValue();
         // Exact: any other value, however close, is the project's and is applied.
         if (! vd::exactlyEqual (param->getValue(), normalised))
             param->setValueNotifyingHost (normalised);
@@ -77,7 +76,12 @@ void VardelloProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    // The framework's XML parser only ever sees a text that passed the check: on some damaged
+    // texts it never returns, on others it reads memory the state does not hold.
+    const auto text = vd::readableStateText (data, (std::size_t) sizeInBytes);
+    if (! text)
+        return;
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text->data(), (int) text->size()));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
     const auto restored = juce::ValueTree::fromXml (*xml);
@@ -135,7 +139,7 @@ void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
     const auto bpm = (double) restoredUi.getProperty ("bpm", 120.0);
     const auto downbeat = downbeatOf (restoredUi);
     const auto beatsPerBar = beatsPerBarOf (restoredUi);
-    const bool hasTempo = restoredUi.hasProperty ("bpm") && usableTempo (bpm);
+    const bool hasTempo = restoredUi.hasProperty ("bpm") && vd::usableTempo (bpm);
     const auto savedFrom = (int) restoredUi.getProperty ("bpmFrom", hasTempo ? 1 : 0);
 
     // A saved sample that is gone or unreadable drops the loaded one: the sample of the project
@@ -158,7 +162,10 @@ void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
     }
 
     setUiValue ("notes", notesText);
+    // The notes text stays as saved; the notes taken are those with a place in the sample now
+    // loaded (any sample when none could be loaded), so their times stay in range downstream.
     notes = vd::readNotesRecord (notesText.toStdString());
+    vd::keepBoundedNotes (notes, vd::noteTimeLimit (sampleLength, sampleRate));
 
     if (hasTempo)
     {

@@ -5,6 +5,7 @@
 #include "tests/ScopedEnv.h"
 
 #include <cstdlib>
+#include <limits>
 
 using vdtest::TempDir;
 
@@ -290,4 +291,43 @@ TEST_F (Document, TempoRunnerOnlyGivesTheGridAndItsEnd)
         EXPECT_EQ (p.status, e.statusAfter);
         EXPECT_EQ (p.version.load(), before + 1);
     }
+}
+
+TEST_F (Document, EngineNotesAndGridsOutsideTheSampleOrTempoRangeAreNotTaken)
+{
+    ASSERT_TRUE (p.loadSample (files.child ("plain.wav"), false));  // 0.25 s
+    p.transcribing = true;
+    auto& l = transcriptionListener (p);
+    l.engineNotes ({ makeNote (60, 0.1, 0.25004),  // rounded to 4 decimals past the last frame
+                     makeNote (61, 0.2, 3e6), makeNote (62, 0.25, 0.3), makeNote (63, 3e6, 3e6 + 1),
+                     makeNote (64, -0.01, 0.1), makeNote (65, 0.0, std::numeric_limits<double>::infinity()) });
+    ASSERT_EQ (p.notes.size(), 2u);
+    EXPECT_EQ (p.notes[0].pitch, 60);
+    EXPECT_DOUBLE_EQ (p.notes[0].end, 0.25);
+    EXPECT_EQ (p.notes[1].pitch, 61);
+    EXPECT_DOUBLE_EQ (p.notes[1].end, 0.25);
+
+    // Grids the document cannot use count as no tempo found, from either runner.
+    const vd::Grid unusable[] = {
+        makeGrid (1e300, 0, 4, true, true),  makeGrid (1e-300, 0, 4, true, true),
+        makeGrid (std::numeric_limits<double>::infinity(), 0, 4, true, true),
+        makeGrid (19.9, 0, 4, true, true),   makeGrid (400.5, 0, 4, true, true),
+        makeGrid (120, std::numeric_limits<double>::quiet_NaN(), 4, true, true),
+        makeGrid (120, 1e300, 4, true, true), makeGrid (120, 0, 256, true, true),
+        makeGrid (120, 0, 2147483647, true, true),
+    };
+    for (auto& g : unusable)
+    {
+        l.engineGrid (g);
+        p.tempoListener.engineGrid (g);
+        EXPECT_EQ (p.bpmFrom, 0) << g.bpm << " " << g.downbeat << " " << g.beatsPerBar;
+        EXPECT_FALSE (p.grid.found);
+    }
+    p.detectingTempo = true;
+    p.tempoListener.engineFinished (true, "");
+    EXPECT_TRUE (p.askTempo);
+
+    l.engineGrid (makeGrid (400, -0.5, 255, true, true));
+    EXPECT_EQ (p.bpmFrom, 1);
+    EXPECT_EQ (p.grid.beatsPerBar, 255);
 }

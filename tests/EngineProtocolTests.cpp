@@ -2,6 +2,8 @@
 
 #include "core/EngineProtocol.h"
 
+#include <cmath>
+
 using vd::protocol::MessageType;
 using vd::protocol::readLine;
 
@@ -209,4 +211,96 @@ TEST (EngineProtocol, BatchIsDueAfterMoreThan120Ms)
     // The counter wrapped between the two readings.
     EXPECT_FALSE (batchDue (50, 0xffffffffu - 50));
     EXPECT_TRUE (batchDue (100, 0xffffffffu - 50));
+}
+
+TEST (EngineProtocol, NumbersOutsideTheIntRangeAreCheckedBeforeConverting)
+{
+    // Each reached the framework's double-to-int conversion unchecked (undefined behaviour).
+    struct Case
+    {
+        const char* line;
+        MessageType type;
+        float fraction;
+        int beatsPerBar;
+    };
+    const Case cases[] = {
+        { R"({"type": "progress", "done": 1e300, "total": 1e300})", MessageType::progress, 1.0f, 0 },
+        { R"({"type": "progress", "done": 3, "total": 1e300})", MessageType::progress, 3.0f / 2147483647.0f, 0 },
+        { R"({"type": "progress", "done": 1, "total": -1e300})", MessageType::progress, 1.0f, 0 },
+        { R"({"type": "progress", "done": 1e400, "total": 2})", MessageType::progress, 2147483647.0f / 2.0f, 0 },
+        { R"({"type": "progress", "done": -1e300, "total": 1})", MessageType::progress, -2147483648.0f, 0 },
+        { R"({"type": "progress", "done": 5, "total": 99999999999})", MessageType::progress, 5.0f / 2147483647.0f, 0 },
+        { R"({"type": "grid", "bpm": 120, "beats_per_bar": 1e300})", MessageType::grid, 0.0f, 2147483647 },
+        { R"({"type": "grid", "bpm": 120, "beats_per_bar": -1e300})", MessageType::grid, 0.0f, 1 },
+        { R"({"type": "grid", "bpm": 120, "beats_per_bar": 99999999999})", MessageType::grid, 0.0f, 2147483647 },
+        // An integer of more digits than 64 bits hold overflows inside the framework's JSON reader.
+        { R"({"type": "progress", "done": 1, "total": 100000000000000000000})", MessageType::ignored, 0.0f, 0 },
+        { R"({"type": "progress", "done": -1000000000000000000000.5, "total": 2})", MessageType::ignored, 0.0f, 0 },
+        { R"({"type": "progress", "done": 123456789012345678, "total": 1e18})", MessageType::progress,
+          2147483647.0f / 2147483647.0f, 0 },
+        // Long digit runs that are no integer part: fractions, exponents, names and texts.
+        { R"({"type": "progress", "done": 0.000123456789012345678901, "total": 1e+02})",
+          MessageType::progress, 0.0f, 0 },
+        { R"({"type": "status", "msg": "12345678901234567890123"})", MessageType::status, 0.0f, 0 },
+        { R"({"type": "status", "msg": "a \" 12345678901234567890123", "x1234567890123456789012": 1})",
+          MessageType::status, 0.0f, 0 },
+    };
+    for (auto& c : cases)
+    {
+        auto m = readLine (c.line);
+        ASSERT_EQ (m.type, c.type) << c.line;
+        if (c.type == MessageType::progress)
+        {
+            EXPECT_FLOAT_EQ (m.fraction, c.fraction) << c.line;
+        }
+        if (c.type == MessageType::grid)
+        {
+            EXPECT_EQ (m.grid.beatsPerBar, c.beatsPerBar) << c.line;
+        }
+    }
+}
+
+TEST (EngineProtocol, NoteWithAPitchNoIntHoldsIsDropped)
+{
+    const char* dropped[] = {
+        R"({"type": "note", "pitch": 1e300, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
+        R"({"type": "note", "pitch": -1e300, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
+        R"({"type": "note", "pitch": 1e400, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
+        R"({"type": "note", "pitch": 99999999999, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
+        R"({"type": "note", "pitch": 2147483648, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
+    };
+    for (auto* line : dropped)
+        EXPECT_EQ (readLine (line).type, MessageType::ignored) << line;
+
+    struct Case
+    {
+        const char* line;
+        int pitch;
+        float loud;
+    };
+    const Case kept[] = {
+        { R"({"type": "note", "pitch": 2147483647, "loud": 0.5})", 2147483647, 0.5f },
+        { R"({"type": "note", "pitch": -2147483648, "loud": 0.5})", -2147483647 - 1, 0.5f },
+        { R"({"type": "note", "pitch": 2147483647.9, "loud": 0.5})", 2147483647, 0.5f },
+        // Loudness is 0 to 1; beyond the float range it would be another undefined conversion.
+        { R"({"type": "note", "pitch": 60, "loud": 1e300})", 60, 1.0f },
+        { R"({"type": "note", "pitch": 60, "loud": 1e400})", 60, 1.0f },
+        { R"({"type": "note", "pitch": 60, "loud": -1e300})", 60, 0.0f },
+        { R"({"type": "note", "pitch": 60, "loud": 1.5})", 60, 1.0f },
+    };
+    for (auto& c : kept)
+    {
+        auto m = readLine (c.line);
+        ASSERT_EQ (m.type, MessageType::note) << c.line;
+        EXPECT_EQ (m.note.pitch, c.pitch) << c.line;
+        EXPECT_FLOAT_EQ (m.note.loud, c.loud) << c.line;
+    }
+
+    // Times are kept as read (the document bounds them by the sample), infinite ones included.
+    auto far = readLine (R"({"type": "note", "pitch": 60, "start": 0.5, "end": 3000000.0, "inst": "bass", "loud": 0.5})");
+    ASSERT_EQ (far.type, MessageType::note);
+    EXPECT_DOUBLE_EQ (far.note.end, 3000000.0);
+    auto infinite = readLine (R"({"type": "note", "pitch": 60, "start": 1e400, "end": -1e400})");
+    ASSERT_EQ (infinite.type, MessageType::note);
+    EXPECT_TRUE (std::isinf (infinite.note.start));
 }

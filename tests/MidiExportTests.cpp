@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "core/Families.h"
@@ -348,4 +349,48 @@ TEST (MidiExport, FrameworkFilePairsNotes)
     ASSERT_EQ (seq.getNumEvents(), 7);
     EXPECT_EQ (seq.getIndexOfMatchingKeyUp (3), 5);  // on 60 at 960 .. off 60 at 1920
     EXPECT_EQ (seq.getIndexOfMatchingKeyUp (4), 6);  // on 64 at 1440 .. off 64 at 2400
+}
+
+TEST (MidiExport, TicksAndTempoStayInsideTheFileFormat)
+{
+    // 0x0FFFFFFF is the largest variable-length quantity (four bytes of seven bits).
+    struct TickCase
+    {
+        double seconds, bpm;
+        int tick;
+    };
+    const TickCase ticks[] = {
+        { 139810.0, 120, 268435200 },  // 1920 ticks a second: still inside
+        { 200000.0, 120, 0x0FFFFFFF }, { 3e6, 120, 0x0FFFFFFF }, { 1e300, 120, 0x0FFFFFFF },
+        { std::numeric_limits<double>::infinity(), 120, 0x0FFFFFFF }, { 1.0, 1e300, 0x0FFFFFFF },
+        { -1.0, 120, 0 }, { -1e300, 120, 0 }, { std::numeric_limits<double>::quiet_NaN(), 120, 0 },
+    };
+    for (auto& t : ticks)
+        EXPECT_EQ (vd::secondsToTick (t.seconds, t.bpm), t.tick) << t.seconds << " s at " << t.bpm;
+
+    // Three bytes of microseconds per quarter, and never 0.
+    const std::pair<double, int> tempos[] = {
+        { 3.6, 16666667 }, { 3.5, 0xFFFFFF },  // 17142857 does not fit
+        { 1e-300, 0xFFFFFF }, { 1e300, 1 }, { std::numeric_limits<double>::infinity(), 1 },
+        { 0.0, 500000 }, { -120.0, 500000 }, { std::numeric_limits<double>::quiet_NaN(), 500000 },
+    };
+    for (auto& [bpm, micros] : tempos)
+        EXPECT_EQ (vd::tempoMicroseconds (bpm), micros) << bpm;
+}
+
+TEST (MidiBytes, DeltaTimesHaveAtMostFourBytes)
+{
+    // A note from 0 s to far beyond: the note-off's delta is held at 0x0FFFFFFF, written FF FF FF 7F.
+    // Before, 200000 s gave tick 384000000 and a five-byte delta; 3e6 s overflowed the int.
+    for (double end : { 200000.0, 3e6 })
+    {
+        SCOPED_TRACE (end);
+        auto tracks = vd::layoutMidi ({ shaped ("acoustic_piano", 0.0, end) }, { 120.0, 4 }, {}, true);
+        const auto expected = concat ({ header (1), trackStart (0x2A), vardelloName,
+                                        { 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 },
+                                        { 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60 }, { 0x00, 0x90, 0x3C, 0x64 },
+                                        { 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x00 }, endOfTrack });
+        EXPECT_EQ (vd::midiFileBytes (tracks), expected);
+        EXPECT_EQ (frameworkBytes (tracks), expected);
+    }
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "core/EngineProtocol.h"
 #include "core/MidiFileWriter.h"
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
@@ -339,4 +340,30 @@ TEST_F (MidiSave, AFullDiskKeepsTheOldFileByteForByte)
         EXPECT_TRUE (now == old);
         EXPECT_EQ (filesInFolder(), juce::StringArray { "song.mid" });
     }
+}
+
+TEST_F (MidiSave, NotesFarOutOfRangeFromTheEngineOrAStateMakeAValidFile)
+{
+    // No sample loaded: a note reaches at most 600 s, tick 1152000 at 120 BPM (1920 a second).
+    const std::vector<NoteEvent> bounded { { 960, "note_on", 1, 60, 81 }, { 1152000, "note_off", 1, 60, 0 } };
+
+    p.transcribing = true;
+    auto line = vd::protocol::readLine (
+        R"({"type": "note", "pitch": 60, "start": 0.5, "end": 3000000.0, "inst": "acoustic_piano", "loud": 0.5})");
+    ASSERT_EQ (line.type, vd::protocol::MessageType::note);
+    ((EngineJob::Listener&) p).engineNotes ({ line.note });
+    auto fromEngine = folder.getChildFile ("engine.mid");
+    ASSERT_EQ (p.writeMidiFile (fromEngine), fromEngine.getFullPathName());
+    expectNotes (readBack (fromEngine), 0, bounded);
+
+    VardelloProcessor restored;
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (
+        *juce::parseXML ("<Vardello><UI notes=\"60 0.5 3000000 acoustic_piano 0.5;60 4e6 5e6 acoustic_piano 0.5;\"/></Vardello>"),
+        state);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (restored.notes.size(), 1u);
+    auto fromState = folder.getChildFile ("state.mid");
+    ASSERT_EQ (restored.writeMidiFile (fromState), fromState.getFullPathName());
+    expectNotes (readBack (fromState), 0, bounded);
 }

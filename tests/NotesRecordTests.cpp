@@ -65,6 +65,21 @@ vd::Note note (int pitch, double start, double end, const char* inst, float loud
     n.loud = loud;
     return n;
 }
+
+/** The notes that reading the text gives, field by field. */
+void expectReadBack (const char* text, const std::vector<vd::Note>& expected)
+{
+    auto got = vd::readNotesRecord (text);
+    ASSERT_EQ (got.size(), expected.size()) << text;
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        EXPECT_EQ (got[i].pitch, expected[i].pitch) << text;
+        EXPECT_DOUBLE_EQ (got[i].start, expected[i].start) << text;
+        EXPECT_DOUBLE_EQ (got[i].end, expected[i].end) << text;
+        EXPECT_EQ (got[i].inst, expected[i].inst) << text;
+        EXPECT_FLOAT_EQ (got[i].loud, expected[i].loud) << text;
+    }
+}
 } // namespace
 
 TEST (NotesRecord, WritesTheDocumentedRecord)
@@ -115,16 +130,7 @@ TEST (NotesRecord, ReadsRecordsAndDropsBrokenOnes)
     };
     for (auto& c : cases)
     {
-        auto got = vd::readNotesRecord (c.text);
-        ASSERT_EQ (got.size(), c.expected.size()) << c.text;
-        for (size_t i = 0; i < got.size(); ++i)
-        {
-            EXPECT_EQ (got[i].pitch, c.expected[i].pitch) << c.text;
-            EXPECT_DOUBLE_EQ (got[i].start, c.expected[i].start) << c.text;
-            EXPECT_DOUBLE_EQ (got[i].end, c.expected[i].end) << c.text;
-            EXPECT_EQ (got[i].inst, c.expected[i].inst) << c.text;
-            EXPECT_FLOAT_EQ (got[i].loud, c.expected[i].loud) << c.text;
-        }
+        expectReadBack (c.text, c.expected);
     }
 }
 
@@ -148,4 +154,33 @@ TEST (NotesRecord, ReadsBackUnderACommaGlobalLocale)
     ASSERT_EQ (got.size(), 1u);
     EXPECT_DOUBLE_EQ (got[0].start, 1.5);
     EXPECT_FLOAT_EQ (got[0].loud, 0.8f);
+}
+
+TEST (NotesRecord, NumbersBeyondTheirTypesAreCheckedBeforeConverting)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<vd::Note> expected;
+    };
+    const Case cases[] = {
+        { "99999999999 0 1 bass 0.5;", {} },  // no int holds the pitch
+        { "-99999999999 0 1 bass 0.5;", {} },
+        { "2147483647 0 1 drums 0.5;", { note (2147483647, 0, 1, "drums", 0.5f) } },
+        { "60 1e400 1 bass 0.5;", {} },  // beyond every double
+        { "60 0 1e400 bass 0.5;", {} },
+        { "60 inf 1 bass 0.5;", {} },
+        { "60 0 inf bass 0.5;", {} },
+        // Loudness is 0 to 1; as a float 1e300 would be an undefined conversion.
+        { "60 0 1 bass 1e300;", { note (60, 0, 1, "bass", 1.0f) } },
+        { "60 0 1 bass 1e39;", { note (60, 0, 1, "bass", 1.0f) } },
+        { "60 0 1 bass -1e300;", { note (60, 0, 1, "bass", 0.0f) } },
+        // Times far out are read as written; the document bounds them by its sample.
+        { "60 0.5 3000000 bass 0.5;", { note (60, 0.5, 3000000, "bass", 0.5f) } },
+        { "60 0.5 1e300 bass 0.5;", { note (60, 0.5, 1e300, "bass", 0.5f) } },
+    };
+    for (auto& c : cases)
+    {
+        expectReadBack (c.text, c.expected);
+    }
 }

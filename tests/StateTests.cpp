@@ -36,7 +36,7 @@ class State : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (vdtest::makeTone (files.child ("plain.wav"), 8000, 0.25, "440"));
+        ASSERT_TRUE (vdtest::makeTone (files.child ("plain.wav"), 8000, 1.0, "440"));
         files.child ("plain.wav").copyFileTo (files.child ("Loop 96 BPM.wav"));
     }
     juce::String path (const char* name) { return files.child (name).getFullPathName(); }
@@ -97,7 +97,7 @@ TEST_F (State, RoundTripIntoAFreshInstance)
     VardelloProcessor b;
     restore (b, stateOf (a));
     EXPECT_EQ (b.samplePath, path ("plain.wav"));
-    EXPECT_EQ (b.sampleLength, 2000);
+    EXPECT_EQ (b.sampleLength, 8000);
     ASSERT_EQ (b.notes.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
     {
@@ -210,12 +210,12 @@ TEST_F (State, RestoreStepsForSampleNotesAndStatus)
     VardelloProcessor q;
     restore (q, blobOf ("<vardello><UI samplePath=\"" + path ("plain.wav") + "\" notes=\"\"/></vardello>"));
     EXPECT_EQ (q.status, "SAMPLE LOADED");
-    EXPECT_EQ (q.sampleLength, 2000);
+    EXPECT_EQ (q.sampleLength, 8000);
     EXPECT_TRUE (q.apvts.state.getChildWithName ("UI").hasProperty ("notes"));
 
     // Another plug-in's state changes nothing.
     restore (q, blobOf ("<Other><UI samplePath=\"\" notes=\"60 1 2 bass 0.5;\"/></Other>"));
-    EXPECT_EQ (q.sampleLength, 2000);
+    EXPECT_EQ (q.sampleLength, 8000);
     EXPECT_TRUE (q.notes.empty());
 
     // A relative or folder path counts as no sample.
@@ -254,7 +254,7 @@ TEST_F (State, BrokenBlobsLeaveEverythingAsItWas)
     for (auto& m : blobs)
     {
         restore (p, m);
-        ASSERT_EQ (p.sampleLength, 2000);
+        ASSERT_EQ (p.sampleLength, 8000);
         ASSERT_EQ (p.notes.size(), 2u) << m.getSize();
         ASSERT_EQ (p.status, "KEEP");
         ASSERT_EQ (p.apvts.copyState().toXmlString(), before);

@@ -1,0 +1,34 @@
+#include "core/NoteBounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/SampleFile.h"
+
+namespace vd
+{
+double noteTimeLimit (int sampleFrames, double sampleRate)
+{
+    if (sampleFrames > 0 && sampleRate > 0.0)
+        return std::min ((double) sampleFrames / sampleRate, maxSampleSeconds);
+    return maxSampleSeconds;
+}
+
+std::optional<Note> boundedNote (Note note, double limit)
+{
+    if (! (note.start >= 0.0 && note.start < limit) || ! std::isfinite (note.end))
+        return std::nullopt;
+    note.end = std::clamp (note.end, 0.0, limit);
+    note.loud = note.loud > 0.0f ? std::min (note.loud, 1.0f) : 0.0f;
+    return note;
+}
+
+void keepBoundedNotes (std::vector<Note>& notes, double limit)
+{
+    std::size_t kept = 0;
+    for (auto& n : notes)
+        if (auto b = boundedNote (std::move (n), limit))
+            notes[kept++] = std::move (*b);
+    notes.resize (kept);
+}
+} // namespace vd
