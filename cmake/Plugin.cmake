@@ -2,9 +2,18 @@
 # product and the JUCE modules; the format wrappers, the tests and the benchmarks all link it, so
 # each source is compiled once, in one configuration.
 
+# The maker's web site and support address, in one place: the formats' vendor fields (the VST3
+# factory, the LV2 bundle's maintainer) take them from juce_add_plugin, and the code takes them from
+# the compile definitions below, through setup/MakerService.h.
+set(VARDELLO_MAKER_SITE "zamp.audio")
+set(VARDELLO_MAKER_WEBSITE "https://${VARDELLO_MAKER_SITE}/")
+set(VARDELLO_MAKER_EMAIL "support@zamp.audio")
+
 juce_add_plugin(Vardello
     PRODUCT_NAME "Vardello"
     COMPANY_NAME "ZAMP"
+    COMPANY_WEBSITE "${VARDELLO_MAKER_WEBSITE}"
+    COMPANY_EMAIL "${VARDELLO_MAKER_EMAIL}"
     BUNDLE_ID "com.zamp.vardello"
     PLUGIN_MANUFACTURER_CODE Zamp
     PLUGIN_CODE Vrdl
@@ -40,8 +49,14 @@ if(TARGET Vardello_LV2)
             COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/lv2_scale_points.py"
                     "$<TARGET_FILE_DIR:Vardello_LV2>/dsp.ttl"
             VERBATIM)
+        # The helper writes the e-mail address as a bare IRI, which a Turtle reader resolves
+        # against dsp.ttl itself (JUCE 7 and 8 alike): it becomes a mailto: link.
+        add_custom_command(TARGET Vardello_LV2 POST_BUILD
+            COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/lv2_maintainer_links.py"
+                    "$<TARGET_FILE_DIR:Vardello_LV2>/dsp.ttl"
+            VERBATIM)
     else()
-        message(WARNING "No Python 3: the LV2 bundle's scale points keep the values the framework writes")
+        message(WARNING "No Python 3: the LV2 bundle's scale points and maintainer links stay as the framework writes them")
     endif()
 endif()
 
@@ -94,7 +109,10 @@ target_compile_definitions(Vardello
         JUCE_USE_OGGVORBIS=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=0
-        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+        VARDELLO_MAKER_SITE="${VARDELLO_MAKER_SITE}"
+        VARDELLO_MAKER_WEBSITE="${VARDELLO_MAKER_WEBSITE}"
+        VARDELLO_MAKER_EMAIL="${VARDELLO_MAKER_EMAIL}")
 
 # The modules are linked privately, as JUCE's own wrappers expect: their sources compile once, here.
 # Whatever else links this target (tests, benchmarks) takes its include paths and definitions

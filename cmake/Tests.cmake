@@ -51,6 +51,12 @@ if(UNIX AND NOT APPLE)
         COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/lv2_bundle.sh"
                 "${CMAKE_BINARY_DIR}/Vardello_artefacts/$<CONFIG>/LV2" "$<TARGET_FILE:vardello_lv2_host>")
     set_tests_properties(host_standalone_window host_lv2_bundle PROPERTIES TIMEOUT 120)
+    # The VST3 module's factory, read as a host reads it: the maker's name, web site and e-mail.
+    if(SYSTEM_PYTHON)
+        add_test(NAME host_vst3_factory
+            COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/hosts/vst3_factory.py" "$<TARGET_FILE:Vardello_VST3>")
+        set_tests_properties(host_vst3_factory PROPERTIES TIMEOUT 120)
+    endif()
 endif()
 
 # The stand-alone window in a private virtual display, driven with xdotool; screenshots are kept in

@@ -89,18 +89,24 @@ def replace_file(path, text):
         raise
 
 
-def main(argv):
+def rewrite(argv, usage, fix, done):
+    """A bundle step over the one file named in argv: fix gives (text, changed); the file is
+    replaced, and done printed before its path, only when it changed."""
     if len(argv) != 1:
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     path = argv[0]
     with open(path, encoding="utf-8", newline="") as f:
         text = f.read()
-    fixed, changed = fix_text(text)
+    fixed, changed = fix(text)
     if changed:
         replace_file(path, fixed)
-        print("lv2_scale_points: plain values written to", path)
+        print(done, path)
     return 0
+
+
+def main(argv):
+    return rewrite(argv, __doc__, fix_text, "lv2_scale_points: plain values written to")
 
 
 if __name__ == "__main__":

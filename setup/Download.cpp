@@ -203,6 +203,12 @@ juce::String planProblem (const DownloadPlan& plan)
     return {};
 }
 
+juce::int64 partEndAt (const DownloadPlan& plan, juce::int64 n)
+{
+    auto start = n / plan.partSize * plan.partSize;  // at most n: no overflow
+    return start + juce::jmin (plan.partSize, plan.totalSize - start);
+}
+
 DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& profile, const DownloadHooks& hooks)
 {
     auto exitAsked = [&] { return hooks.shouldExit && hooks.shouldExit(); };
@@ -271,7 +277,7 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
             if (offset >= 1 && status == 200)
                 skipTo (*in, offset, buffer.get(), exitAsked);
 
-            auto partEnd = juce::jmin ((i + 1) * plan.partSize, total);
+            auto partEnd = partEndAt (plan, n);
             while (n < partEnd && ! exitAsked())
             {
                 auto got = in->read (buffer.get(), (int) juce::jmin<juce::int64> (partEnd - n, readBlockSize));

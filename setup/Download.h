@@ -74,6 +74,11 @@ struct DownloadHooks
     std::function<void (const juce::String&)> log;                  // diagnostic lines
 };
 
+/** Where the part that holds byte n ends (exclusive): min ((i + 1) * partSize, totalSize) for
+    i = n / partSize, worked out without a product that could overflow when the sizes come near
+    2^63. Needs 0 <= n < totalSize and partSize > 0. */
+juce::int64 partEndAt (const DownloadPlan& plan, juce::int64 n);
+
 /** Fetches what is missing of the plan's file, then verifies the whole file. */
 DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& profile, const DownloadHooks& hooks);
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "setup/SizeArithmetic.h"
+
 #include <vector>
 
 namespace vd
@@ -37,8 +39,8 @@ struct EngineCatalog
     juce::int64 installSpaceNeeded = 0;  // free bytes needed to begin an installation
 
     /** Free bytes needed before the MEDIUM download: three times the archive (archive, unpacked
-        copy, room to move). */
-    juce::int64 mediumSpaceNeeded() const { return 3 * mediumSize; }
+        copy, room to move), saturated rather than wrapped. */
+    juce::int64 mediumSpaceNeeded() const { return saturatingMul (3, mediumSize); }
 
     /** The archive for a uv target, or null when this release has none for it. */
     const Archive* uvArchiveFor (const juce::String& target) const;

@@ -7,6 +7,7 @@
 // A release build compiles EngineCatalogInUse_release.cpp instead and has none of this.
 
 #include "setup/EngineCatalog.h"
+#include "setup/NetworkAnswer.h"
 
 namespace vd
 {
@@ -18,10 +19,13 @@ void readText (const juce::var& json, const char* key, juce::String& field)
         field = json[key].toString();
 }
 
+/** A size that is no whole number within 64 bits reads as 0, which no download accepts. */
+juce::int64 sizeOf (const juce::var& value) { return wholeNumber (value).value_or (0); }
+
 void readSize (const juce::var& json, const char* key, juce::int64& field)
 {
     if (json.hasProperty (key))
-        field = (juce::int64) json[key];
+        field = sizeOf (json[key]);
 }
 
 juce::StringArray textsOf (const juce::var& list)
@@ -41,7 +45,7 @@ EngineCatalog overridden (const juce::var& json, EngineCatalog c)
     {
         c.uvArchives.clear();
         for (auto& a : *archives)
-            c.uvArchives.push_back ({ a["target"].toString(), a["name"].toString(), (juce::int64) a["size"],
+            c.uvArchives.push_back ({ a["target"].toString(), a["name"].toString(), sizeOf (a["size"]),
                                       a["sha256"].toString() });
     }
     readText (json, "pythonVersion", c.pythonVersion);
@@ -64,7 +68,7 @@ EngineCatalog EngineCatalog::inUse()
     auto path = juce::SystemStats::getEnvironmentVariable ("VD_TEST_CATALOG", {});
     if (path.isEmpty())
         return builtIn();
-    auto json = juce::JSON::parse (juce::File::createFileWithoutCheckingPath (path).loadFileAsString());
+    auto json = parseAnswer (juce::File::createFileWithoutCheckingPath (path).loadFileAsString());
     if (! json.isObject())
     {
         // The built-in catalog has no digests yet, so the installer refuses every download.

@@ -6,6 +6,7 @@
 #include "setup/Download.h"
 #include "setup/NetworkAnswer.h"
 #include "setup/Platform.h"
+#include "setup/SizeArithmetic.h"
 
 namespace vd
 {
@@ -174,7 +175,8 @@ void LargeDownload::run()
     }
     bytesDone = n;
 
-    if (options.freeBytes (dir) < (m.size - n) + spareBytes)
+    // The sum saturates: a size near 2^63 must fail this check, not wrap below every disk's space.
+    if (options.freeBytes (dir) < saturatingAdd (m.size - n, spareBytes))
         return fail (diskSpaceMessage (m.size - n));
 
     DownloadPlan plan;

@@ -1,6 +1,7 @@
 #include "setup/LargeManifest.h"
 
 #include "setup/Download.h"
+#include "setup/NetworkAnswer.h"
 
 namespace vd
 {
@@ -8,11 +9,20 @@ ManifestParse parseLargeManifest (const juce::String& jsonText)
 {
     ManifestParse result;
     auto& m = result.manifest;
-    auto json = juce::JSON::parse (jsonText);
+    auto json = parseAnswer (jsonText);
 
     auto parts = json.getProperty ("parts", {});
-    m.size = (juce::int64) json.getProperty ("size", 0);
-    m.partSize = (juce::int64) json.getProperty ("partSize", 0);
+    // A size that is no whole number within 64 bits (1e300, an infinity, 1.5, a text) is refused
+    // here: converted, it would be undefined behaviour or a size the file does not have.
+    auto size = wholeNumber (json.getProperty ("size", 0));
+    auto partSize = wholeNumber (json.getProperty ("partSize", 0));
+    if (! size || ! partSize)
+    {
+        result.problem = "size or part size not a whole number";
+        return result;
+    }
+    m.size = *size;
+    m.partSize = *partSize;
     m.sha256 = json.getProperty ("sha256", {}).toString().toLowerCase();
     m.config = json.getProperty ("config", {});
 

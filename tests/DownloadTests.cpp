@@ -4,6 +4,7 @@
 #include "tests/SetupFixtures.h"
 
 #include <atomic>
+#include <limits>
 
 using vdtest::LocalServer;
 using vdtest::TempDir;
@@ -181,6 +182,35 @@ TEST (Download, AddressAndPlanChecks)
     p.partNames = { "a", "b", "c", "d" };
     p.expectedDigest = {};  // the built-in catalog before its release digests are filled in
     EXPECT_NE (vd::planProblem (p), "");
+}
+
+TEST (Download, PartEndsStayWithinTheSizesNearTwoToThe63)
+{
+    // (i + 1) x part size would pass 2^63 for the last part of each large plan.
+    constexpr auto maxSize = std::numeric_limits<juce::int64>::max();
+    constexpr auto half = ((juce::int64) 1 << 62) + 1;
+    struct Case
+    {
+        juce::int64 partSize, total, n, end;
+    };
+    const Case cases[] = {
+        { 10, 25, 0, 10 },
+        { 10, 25, 19, 20 },
+        { 10, 25, 20, 25 },
+        { 10, 25, 24, 25 },
+        { half, maxSize, half - 1, half },
+        { half, maxSize, half, maxSize },
+        { half, maxSize, maxSize - 1, maxSize },
+        { 3, maxSize, maxSize - 1, maxSize },  // 2^63 - 1 = 3 x 3074457345618258602 + 1
+        { maxSize, maxSize, 12345, maxSize },
+    };
+    for (auto& c : cases)
+    {
+        vd::DownloadPlan plan;
+        plan.partSize = c.partSize;
+        plan.totalSize = c.total;
+        EXPECT_EQ (vd::partEndAt (plan, c.n), c.end) << c.partSize << " " << c.total << " " << c.n;
+    }
 }
 
 TEST (Download, Sha256MatchesPython)

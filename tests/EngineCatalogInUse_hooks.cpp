@@ -8,6 +8,9 @@
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
+#include <limits>
+#include <utility>
+
 namespace
 {
 const char* kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
@@ -71,5 +74,50 @@ TEST (EngineCatalogInUse, WithoutAUsableFileTheBuiltInCatalogStands)
         EXPECT_EQ (c.mediumSha256, release.mediumSha256) << path;
         EXPECT_EQ (c.uvArchives.size(), release.uvArchives.size()) << path;
         EXPECT_EQ (c.installSpaceNeeded, release.installSpaceNeeded) << path;
+    }
+}
+
+TEST (EngineCatalogInUse, SizesThatAreNoWholeNumberReadAsUnpublished)
+{
+    vdtest::TempDir tmp;
+    auto file = tmp.child ("catalog.json");
+    struct Case
+    {
+        const char* size;  // inserted as JSON as it stands
+        juce::int64 read;
+    };
+    const Case cases[] = { { "70000", 70000 }, { "7e4", 70000 }, { "1e300", 0 }, { "-1e300", 0 },  { "1e999", 0 },
+                           { "1.5", 0 },       { "\"12\"", 0 },  { "true", 0 },  { "1e19", 0 } };
+    for (auto& c : cases)
+    {
+        file.replaceWithText (juce::String (R"({"uvArchives": [{"target": "t", "name": "n", "size": )") + c.size
+                              + R"(}], "mediumSize": )" + c.size + R"(, "mediumPartSize": )" + c.size
+                              + R"(, "installSpaceNeeded": )" + c.size + "}");
+        vdtest::ScopedEnv env;
+        env.set ("VD_TEST_CATALOG", file.getFullPathName());
+        auto catalog = vd::EngineCatalog::inUse();
+        ASSERT_EQ (catalog.uvArchives.size(), 1u) << c.size;
+        EXPECT_EQ (catalog.uvArchives[0].size, c.read) << c.size;
+        EXPECT_EQ (catalog.mediumSize, c.read) << c.size;
+        EXPECT_EQ (catalog.mediumPartSize, c.read) << c.size;
+        EXPECT_EQ (catalog.installSpaceNeeded, c.read) << c.size;
+    }
+}
+
+TEST (EngineCatalog, MediumSpaceNeededSaturates)
+{
+    constexpr auto maxSize = std::numeric_limits<juce::int64>::max();
+    const std::pair<juce::int64, juce::int64> cases[] = {
+        { 979163460, 2937490380 },  // the release's archive, three times
+        { maxSize / 3, maxSize / 3 * 3 },
+        { maxSize / 3 + 1, maxSize },
+        { 4000000000000000000, maxSize },
+        { maxSize, maxSize },
+    };
+    for (auto& [size, needed] : cases)
+    {
+        vd::EngineCatalog c;
+        c.mediumSize = size;
+        EXPECT_EQ (c.mediumSpaceNeeded(), needed) << size;
     }
 }

@@ -4,6 +4,7 @@
 #include "tests/SetupFixtures.h"
 #include "tests/TestHelpers.h"
 
+#include <limits>
 #include <unistd.h>
 
 namespace
@@ -594,5 +595,45 @@ TEST (LargeDownload, EndlessDeepOrOverlongManifestsAreNoManifest)
         LargeFixture::runToEnd (d);
         EXPECT_EQ (d.state.load(), c.state) << c.what;
         EXPECT_EQ (d.error(), c.state == vd::LargeDownload::failed ? "NO INTERNET OR SERVER NOT REACHED" : "") << c.what;
+    }
+}
+
+TEST (LargeDownload, SizesNearTwoToThe63FailTheFreeSpaceCheck)
+{
+    // What is missing plus the spare overflows a signed 64-bit sum for each of these: the check
+    // must still find that no disk holds it, before any part is asked for.
+    constexpr auto maxSize = std::numeric_limits<juce::int64>::max();
+    struct Case
+    {
+        juce::int64 size, partSize;
+        int parts;
+        juce::int64 onDisk;
+        const char* message;  // (size - onDisk) / 1e9 + 0.2, by hand
+    };
+    const Case cases[] = {
+        { maxSize, maxSize, 1, 0, "NOT ENOUGH DISK SPACE (9223372037.1 GB NEEDED)" },
+        { maxSize - 1000, ((juce::int64) 1 << 62) + 1, 2, 1000000, "NOT ENOUGH DISK SPACE (9223372037.1 GB NEEDED)" },
+        { maxSize - 209715199, maxSize - 209715199, 1, 0, "NOT ENOUGH DISK SPACE (9223372036.8 GB NEEDED)" },
+    };
+    for (auto& c : cases)
+    {
+        LargeFixture fx;
+        juce::StringArray names;
+        for (int i = 0; i < c.parts; ++i)
+            names.add ("p" + juce::String (i));
+        fx.writeManifest (manifestFor (names, c.size, c.partSize, kAnyDigest));
+        fx.large.createDirectory();
+        if (c.onDisk > 0)
+        {
+            ASSERT_TRUE (fx.partial().create());
+            ASSERT_EQ (::truncate (fx.partial().getFullPathName().toRawUTF8(), c.onDisk), 0);  // sparse
+        }
+
+        vd::LargeDownload d (fx.options());
+        LargeFixture::runToEnd (d);
+        EXPECT_EQ (d.state.load(), vd::LargeDownload::failed) << c.size;
+        EXPECT_EQ (d.error(), c.message) << c.size;
+        EXPECT_EQ (d.bytesTotal.load(), c.size);
+        EXPECT_EQ (fx.partial().existsAsFile() ? fx.partial().getSize() : 0, c.onDisk) << c.size;
     }
 }

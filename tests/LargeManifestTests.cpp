@@ -3,6 +3,9 @@
 #include "setup/Download.h"
 #include "setup/LargeManifest.h"
 
+#include <limits>
+#include <tuple>
+
 namespace
 {
 const juce::String kDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";  // sha256("test")
@@ -88,4 +91,47 @@ TEST (LargeManifest, PartNamesMustStayUnderTheBaseAddress)
     const char* accepted[] = { "model.safetensors.part-a", "x", "part 1", "a.b.c", "~name" };
     for (auto* name : accepted)
         EXPECT_TRUE (vd::isPlainPartName (name)) << name;
+}
+
+TEST (LargeManifest, SizesMustBeWholeNumbersWithin64Bits)
+{
+    // Each size is inserted as JSON as it stands. A size that is no whole number within 64 bits is
+    // refused whatever the part list says; the parts given would fit the size read by truncation
+    // or by an overflowing parse.
+    struct Case
+    {
+        const char* parts;
+        const char* size;
+        const char* partSize;
+    };
+    const Case refused[] = {
+        { R"(["a"])", "1e300", "1e300" },
+        { R"(["a"])", "1e999", "10" },  // an infinity
+        { R"(["a"])", "-1e300", "10" },
+        { R"(["a"])", "1e19", "1e19" },
+        { R"(["a"])", "9223372036854775808", "9223372036854775808" },
+        { R"(["a"])", "99999999999999999999", "99999999999999999999" },
+        { R"(["a", "b"])", "15.5", "10" },
+        { R"(["a", "b", "c"])", "21", "10.5" },
+        { R"(["a"])", "10", "1e19" },
+        { R"(["a", "b"])", R"("20")", "10" },
+        { R"(["a"])", "true", "true" },
+    };
+    for (auto& c : refused)
+        EXPECT_FALSE (vd::parseLargeManifest (manifest (c.parts, c.size, c.partSize, quoted (kDigest))).usable())
+            << c.size << " / " << c.partSize;
+
+    // Whole numbers in any notation are sizes; one near 2^63 is for the free-space check to judge.
+    const std::tuple<const char*, const char*, const char*, juce::int64, juce::int64> accepted[] = {
+        { R"(["a", "b"])", "5e9", "2.5e9", 5000000000, 2500000000 },
+        { R"(["a"])", "9223372036854775807", "9223372036854775807", std::numeric_limits<juce::int64>::max(),
+          std::numeric_limits<juce::int64>::max() },
+    };
+    for (auto& [parts, size, partSize, expectedSize, expectedPartSize] : accepted)
+    {
+        auto parse = vd::parseLargeManifest (manifest (parts, size, partSize, quoted (kDigest)));
+        ASSERT_TRUE (parse.usable()) << size << ": " << parse.problem;
+        EXPECT_EQ (parse.manifest.size, expectedSize);
+        EXPECT_EQ (parse.manifest.partSize, expectedPartSize);
+    }
 }

@@ -96,6 +96,13 @@ TEST (UpdateCheckVersions, FeedVersionIsDigitsAndDotsOnly)
         { R"({"other": "1.3.0"})", "" },
         { "<html>not found</html>", "" },
         { "", "" },
+        // Numbers are no version text; one the parser would overflow in reading is no answer at
+        // all (read anyway, it came back as the digits of whatever the overflow left).
+        { R"({"vardello": 99999999999999999999})", "" },
+        { R"({"vardello": -99999999999999999999})", "" },
+        { R"({"vardello": 1e300})", "" },
+        { R"({"vardello": 1e999})", "" },
+        { R"({"vardello": "1.3.0", "size": 1e1000000000})", "" },
     };
     for (auto& c : cases)
         EXPECT_EQ (vd::feedVersion (c.feed), juce::String (c.expected)) << c.feed;

@@ -2,8 +2,9 @@
 # Checks the built LV2 bundle through a real LV2 host library (lilv): it is listed, named
 # "Vardello", has a stereo audio input and a stereo audio output, reports the version the build
 # declares (project VERSION in CMakeLists.txt), its choice and switch parameters offer scale points
-# whose values are their entries' indices, and a host that sets a parameter to a scale point's value
-# saves that entry in the plug-in's state.
+# whose values are their entries' indices, a host that sets a parameter to a scale point's value
+# saves that entry in the plug-in's state, and its maintainer is the maker the build names (its
+# web site and a mailto: link to its support address), with no empty link in any Turtle file.
 # Usage: lv2_bundle.sh <folder holding Vardello.lv2> <lv2_host program>
 set -euo pipefail
 export LV2_PATH="$1"
@@ -50,6 +51,27 @@ IFS=. read -r _ minor micro <<< "$declared"
 grep -Eq "lv2:minorVersion $minor ;" "$dump" && grep -Eq "lv2:microVersion $micro ;" "$dump" \
     || fail "the bundle's minor and micro versions are not those of $declared"
 echo "reports version $declared"
+
+# The maintainer as a host shows it, against the build's one definition of the maker's addresses.
+# The host itself fails on an empty or file-relative link.
+plugin_cmake="$here/../../cmake/Plugin.cmake"
+maker_value() { sed -n "s/^set(VARDELLO_MAKER_$1 \"\(.*\)\")$/\1/p" "$plugin_cmake"; }
+site="$(maker_value SITE)"
+email="$(maker_value EMAIL)"
+company="$(sed -n 's/^ *COMPANY_NAME "\(.*\)"$/\1/p' "$plugin_cmake")"
+[ -n "$site" ] && [ -n "$email" ] && [ -n "$company" ] || fail "no maker's site, e-mail or name in cmake/Plugin.cmake"
+author="$("$host" "$uri" author)" || fail "the maintainer's links are empty or file-relative: $author"
+field() { echo "$author" | awk -F '\t' -v k="$1" '$1 == k { print $2 }'; }
+[ "$(field name)" = "$company" ] || fail "the maintainer is not $company: $author"
+[[ "$(field homepage)" =~ ^https://$site/?$ ]] || fail "the maintainer's homepage is not the web site of $site: $author"
+[ "$(field email)" = "mailto:$email" ] || fail "the maintainer's e-mail is not mailto:$email: $author"
+bundle="$LV2_PATH/Vardello.lv2"
+empty="$(grep -Fn '<>' "$bundle"/*.ttl || true)"
+[ -z "$empty" ] || fail "empty links in the bundle's Turtle files: $empty"
+if echo "$info" | grep -E '^[[:space:]]*Author (Email|Homepage):' | grep -Fq 'file:'; then
+    fail "lv2info shows a file link for the author"
+fi
+echo "maintainer: $(field name), $(field homepage), $(field email)"
 
 # Scale points as a host reads them to build a menu: entry k carries the value k.
 points="$("$host" "$uri" points)"

@@ -4,7 +4,12 @@
          one line per writable parameter that has scale points, as a host reads them to build a
          menu: "label<TAB>minimum<TAB>maximum" and then "<TAB>value=point label" for each point,
          in the order of their values.
-     lv2_host URI set LABEL POINT
+     lv2_host URI author
+        the maintainer as a host shows it: "name<TAB>...", "homepage<TAB>..." and "email<TAB>..."
+        lines (empty after the tab when the bundle names none). Fails when a link is empty or
+        file-relative (a file: IRI, as an empty or bare link resolves to), or when the e-mail is no
+        mailto: link.
+    lv2_host URI set LABEL POINT
          instantiates the plug-in, sets the parameter labelled LABEL to the value of its scale
          point POINT with a patch:Set message on the control port (as a host's menu does), runs one
          block and saves the plug-in's state; prints "key<TAB>value" for each text property saved.
@@ -278,11 +283,38 @@ static int setAndSave (LilvWorld* world, const LilvPlugin* plugin, const char* l
     return rc;
 }
 
+/* Prints one author line; 1 when the link is a file: IRI (what an empty or bare link in the bundle
+   resolves to) or lacks the scheme it needs. */
+static int printLink (const char* key, LilvNode* node, const char* scheme)
+{
+    const char* text = node ? lilv_node_as_string (node) : "";
+    printf ("%s\t%s\n", key, text);
+    int rc = 0;
+    if (node && (! lilv_node_is_uri (node) || *text == 0 || strncmp (text, "file:", 5) == 0))
+        rc = fail ("a file-relative or empty link", key);
+    else if (node && strncmp (text, scheme, strlen (scheme)) != 0)
+        rc = fail ("a link without its scheme", key);
+    lilv_node_free (node);
+    return rc;
+}
+
+static int listAuthor (const LilvPlugin* plugin)
+{
+    LilvNode* name = lilv_plugin_get_author_name (plugin);
+    printf ("name\t%s\n", name ? lilv_node_as_string (name) : "");
+    lilv_node_free (name);
+    const int homepage = printLink ("homepage", lilv_plugin_get_author_homepage (plugin), "http");
+    const int email = printLink ("email", lilv_plugin_get_author_email (plugin), "mailto:");
+    return homepage | email;
+}
+
 int main (int argc, char** argv)
 {
-    if (argc < 3 || (strcmp (argv[2], "points") != 0 && ! (strcmp (argv[2], "set") == 0 && argc == 5)))
+    if (argc < 3
+        || (strcmp (argv[2], "points") != 0 && strcmp (argv[2], "author") != 0
+            && ! (strcmp (argv[2], "set") == 0 && argc == 5)))
     {
-        fprintf (stderr, "usage: lv2_host URI points | lv2_host URI set LABEL POINT\n");
+        fprintf (stderr, "usage: lv2_host URI points | lv2_host URI author | lv2_host URI set LABEL POINT\n");
         return 2;
     }
     LilvWorld* world = lilv_world_new();
@@ -294,6 +326,8 @@ int main (int argc, char** argv)
         rc = fail ("no such plug-in on LV2_PATH", argv[1]);
     else if (strcmp (argv[2], "points") == 0)
         rc = listPoints (world, plugin);
+    else if (strcmp (argv[2], "author") == 0)
+        rc = listAuthor (plugin);
     else
         rc = setAndSave (world, plugin, argv[3], argv[4]);
     lilv_node_free (uri);
