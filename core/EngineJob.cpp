@@ -1,8 +1,10 @@
 #include "core/EngineJob.h"
 
 #include "core/EngineProtocol.h"
+#include "core/OutsideJson.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -87,6 +89,7 @@ void EngineJob::run()
     // reaps, so it shares the lock with kill, which must never signal a reaped child.
     auto* running = child.get();
     std::string line;
+    bool droppingLine = false;
     std::vector<vd::Note> batch;
     juce::String lastError;
     bool doneSeen = false;
@@ -115,10 +118,20 @@ void EngineJob::run()
         for (const char* at = block; at < end;)
         {
             const char* lineEnd = std::find (at, end, '\n');
-            line.append (at, lineEnd);
+            // A line longer than any the script writes is dropped whole, up to its line feed, so
+            // a runaway child cannot make the buffer grow without end.
+            if (! droppingLine)
+                line.append (at, lineEnd);
+            if (line.size() > (size_t) vd::maxJsonBytes)
+            {
+                line.clear();
+                droppingLine = true;
+            }
             if (lineEnd == end)
                 break;
             at = lineEnd + 1;
+            if (std::exchange (droppingLine, false))
+                continue;
 
             auto message = vd::protocol::readLine (line);
             line.clear();

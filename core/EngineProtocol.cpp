@@ -1,5 +1,6 @@
 #include "core/EngineProtocol.h"
 
+#include "core/OutsideJson.h"
 #include "core/OutsideNumbers.h"
 
 namespace vd::protocol
@@ -44,47 +45,6 @@ namespace
             total = 1;
         return (float) done / (float) total;
     }
-
-    /** True when some number outside the strings has more than 18 digits before its point or
-        exponent: the framework's reader gathers those digits in a 64-bit integer first, which
-        overflows from the 19th digit on. Digits after a point or an exponent's sign or letter
-        are read as a double and do not count. */
-    bool hasOverlongInteger (const std::string& bytes)
-    {
-        char quote = 0;
-        int run = 0;
-        bool inNumber = false;  // the run is the integer part of a number
-        char before = ' ';
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-        {
-            const char c = bytes[i];
-            if (quote != 0)
-            {
-                if (c == '\\')
-                    ++i;
-                else if (c == quote)
-                    quote = 0;
-                before = c;
-                continue;
-            }
-            if (c >= '0' && c <= '9')
-            {
-                if (run == 0)
-                    inNumber = ! ((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') || before == '_'
-                                  || before == '.' || before == '+');
-                if (++run > 18 && inNumber)
-                    return true;
-            }
-            else
-            {
-                run = 0;
-                if (c == '"' || c == '\'')
-                    quote = c;
-            }
-            before = c;
-        }
-        return false;
-    }
 } // namespace
 
 Message readLine (const std::string& bytes)
@@ -95,10 +55,10 @@ Message readLine (const std::string& bytes)
         return m;
 
     auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size()).trim();
-    if (text.isEmpty() || hasOverlongInteger (bytes))
+    if (text.isEmpty())
         return m;
 
-    auto obj = juce::JSON::parse (text);
+    auto obj = vd::parseOutsideJson (text);
     auto* fields = obj.getDynamicObject();
     if (! obj.isObject() || fields == nullptr)
         return m;

@@ -68,7 +68,7 @@ EngineCatalog EngineCatalog::inUse()
     auto path = juce::SystemStats::getEnvironmentVariable ("VD_TEST_CATALOG", {});
     if (path.isEmpty())
         return builtIn();
-    auto json = parseAnswer (juce::File::createFileWithoutCheckingPath (path).loadFileAsString());
+    auto json = parseOutsideJson (juce::File::createFileWithoutCheckingPath (path).loadFileAsString());
     if (! json.isObject())
     {
         // The built-in catalog has no digests yet, so the installer refuses every download.

@@ -9,7 +9,7 @@ ManifestParse parseLargeManifest (const juce::String& jsonText)
 {
     ManifestParse result;
     auto& m = result.manifest;
-    auto json = parseAnswer (jsonText);
+    auto json = parseOutsideJson (jsonText);
 
     auto parts = json.getProperty ("parts", {});
     // A size that is no whole number within 64 bits (1e300, an infinity, 1.5, a text) is refused

@@ -26,6 +26,6 @@ struct ManifestParse
     plain name (they come from the network and are appended to an address that may be a local
     folder); sizes above 0 whose part count is exactly what size and part size call for; and a
     digest of 64 hexadecimal digits. Sizes must be whole numbers within 64 bits; a text the JSON
-    parser must not see (parseAnswer) reads as no manifest. */
+    parser must not see (parseOutsideJson) reads as no manifest. */
 ManifestParse parseLargeManifest (const juce::String& jsonText);
 } // namespace vd

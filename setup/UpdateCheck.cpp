@@ -47,7 +47,7 @@ int compareVersions (const juce::String& a, const juce::String& b)
 
 juce::String feedVersion (const juce::String& feedText)
 {
-    auto version = parseAnswer (feedText).getProperty ("vardello", {}).toString().trim();
+    auto version = parseOutsideJson (feedText).getProperty ("vardello", {}).toString().trim();
     if (version.isNotEmpty() && version.containsOnly ("0123456789."))
         return version;
     return {};

@@ -24,7 +24,7 @@ class NetworkStop;
 int compareVersions (const juce::String& a, const juce::String& b);
 
 /** The version named by a feed's text: its "vardello" member, trimmed, when it is digits and dots
-    only; empty for anything else (not JSON, a text parseAnswer refuses, missing member,
+    only; empty for anything else (not JSON, a text parseOutsideJson refuses, missing member,
     "1.3.0-beta"). */
 juce::String feedVersion (const juce::String& feedText);
 

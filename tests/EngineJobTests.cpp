@@ -203,6 +203,26 @@ printf '\t{"type": "status", "msg": "B"} \r\n{"type": "done", "notes": 0}\r\n')"
     EXPECT_EQ (rec.events, juce::StringArray ({"status:A", "status:B", "finished:ok:"}));
 }
 
+TEST (EngineJob, ALineLongerThanAnyTheScriptWritesIsDroppedAndTheNextOnesRead)
+{
+    // Status lines of 2 MB, one ending the output's first burst and one split by a pause: each is
+    // dropped whole (before, the text went to the screen however long), the lines around them stay.
+    FakeEngine engine (R"(
+printf '{"type": "status", "msg": "BEFORE"}\n{"type": "status", "msg": "'
+head -c 2097152 /dev/zero | tr '\0' 'x'
+printf '"}\n{"type": "status", "msg": "'
+head -c 1048576 /dev/zero | tr '\0' 'y'
+sleep 0.2
+head -c 1048576 /dev/zero | tr '\0' 'y'
+printf '"}\n{"type": "status", "msg": "AFTER"}\n{"type": "done", "notes": 0}\n'
+)");
+    RecordingListener rec;
+    EngineJob job (rec);
+    startTranscription (job);
+    ASSERT_TRUE (vdtest::runToEnd (job, rec));
+    EXPECT_EQ (rec.events, juce::StringArray ({"status:BEFORE", "status:AFTER", "finished:ok:"}));
+}
+
 TEST (EngineJob, LinesSplitAcrossReadsArriveWholeAndInOrder)
 {
     // A burst far larger than one pipe read, so lines straddle every read boundary, then one line

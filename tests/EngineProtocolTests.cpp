@@ -3,6 +3,7 @@
 #include "core/EngineProtocol.h"
 
 #include <cmath>
+#include <string>
 
 using vd::protocol::MessageType;
 using vd::protocol::readLine;
@@ -25,6 +26,22 @@ TEST (EngineProtocol, LinesThatAreNotKnownObjectsAreIgnored)
     };
     for (auto* line : lines)
         EXPECT_EQ (readLine (line).type, MessageType::ignored) << line;
+}
+
+TEST (EngineProtocol, LinesTheFrameworksParserMustNotSeeAreIgnored)
+{
+    // The parser recurses once per level: 100,000 levels overflowed the runner thread's stack.
+    const std::string deep = R"({"type": "status", "msg": "DEEP", "x": )" + std::string (100000, '[')
+                             + std::string (100000, ']') + "}";
+    EXPECT_EQ (readLine (deep).type, MessageType::ignored);
+    const std::string nested32 = R"({"type": "status", "msg": "OK", "x": )" + std::string (31, '[')
+                                 + std::string (31, ']') + "}";
+    EXPECT_EQ (readLine (nested32).type, MessageType::status);
+    // An exponent beyond the parser's int.
+    EXPECT_EQ (readLine (R"({"type": "progress", "done": 1e99999999999, "total": 2})").type, MessageType::ignored);
+    // Longer than any line the script writes.
+    const std::string longLine = R"({"type": "status", "msg": ")" + std::string (1024 * 1024, 'x') + "\"}";
+    EXPECT_EQ (readLine (longLine).type, MessageType::ignored);
 }
 
 TEST (EngineProtocol, WhiteSpaceAroundAnObjectIsTrimmed)

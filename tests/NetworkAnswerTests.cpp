@@ -130,9 +130,9 @@ TEST (NetworkAnswer, ParseRefusesNumbersTheParserWouldOverflow)
         { R"({"n": "99999999999999999999", "m": '1e99999999999'})", true },  // texts are not numbers
     };
     for (auto& c : cases)
-        EXPECT_EQ (! vd::parseAnswer (c.text).isVoid(), c.parsed) << c.text;
-    EXPECT_TRUE (vd::parseAnswer (nested (32)).isArray());
-    EXPECT_TRUE (vd::parseAnswer (nested (33)).isVoid());
+        EXPECT_EQ (! vd::parseOutsideJson (c.text).isVoid(), c.parsed) << c.text;
+    EXPECT_TRUE (vd::parseOutsideJson (nested (32)).isArray());
+    EXPECT_TRUE (vd::parseOutsideJson (nested (33)).isVoid());
 }
 
 TEST (NetworkAnswer, WholeNumbersOnlyWithin64Bits)
