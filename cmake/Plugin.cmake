@@ -8,6 +8,8 @@
 set(VARDELLO_MAKER_SITE "zamp.audio")
 set(VARDELLO_MAKER_WEBSITE "https://${VARDELLO_MAKER_SITE}/")
 set(VARDELLO_MAKER_EMAIL "support@zamp.audio")
+# The plug-in's LV2 identity: saved projects name it, so it stays fixed whatever the web site becomes.
+set(VARDELLO_LV2_URI "https://zamp.audio/plugins/vardello")
 
 juce_add_plugin(Vardello
     PRODUCT_NAME "Vardello"
@@ -18,7 +20,7 @@ juce_add_plugin(Vardello
     PLUGIN_MANUFACTURER_CODE Zamp
     PLUGIN_CODE Vrdl
     FORMATS Standalone VST3 LV2
-    LV2URI "https://zamp.audio/plugins/vardello"
+    LV2URI "${VARDELLO_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -37,7 +39,7 @@ endif()
 # The generated header only defines the URI when it is not defined yet (JUCE 7 and 8 alike), so
 # this definition never clashes with it.
 if(TARGET Vardello_LV2)
-    target_compile_definitions(Vardello_LV2 PRIVATE JucePlugin_LV2URI="https://zamp.audio/plugins/vardello")
+    target_compile_definitions(Vardello_LV2 PRIVATE JucePlugin_LV2URI="${VARDELLO_LV2_URI}")
 
     # JUCE 7's manifest helper writes the scale points of choice and switch parameters as
     # normalised values, while their ranges and the values hosts send are plain: a host's menu
