@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets="sample_wav sample_aiff sample_flac sample_mp3 sample_ogg sample_m4a state engine_line network_answer manifest"
-if [ $# -lt 2 ] || ! [[ " $targets " == *" $1 "* ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+if [ $# -lt 2 ] || ! [[ " $targets " == *" $1 "* ]] || ! [[ "$2" =~ ^[1-9][0-9]*$ ]]; then
     echo "usage: $0 TARGET MINUTES [libFuzzer options...]" >&2
     echo "targets: $targets" >&2
     exit 2
@@ -66,6 +66,19 @@ findings=$(find "$out/findings" -type f | sort)
 if [ -n "$findings" ]; then
     echo "findings:   $(wc -l <<<"$findings")"
     sed 's/^/  /' <<<"$findings"
+    # The crashes by their first report (addresses and process ids left out), with one input each:
+    # many inputs usually share a fault.
+    crashes=$(grep '/crash-' <<<"$findings" || true)
+    if [ -n "$crashes" ]; then
+        echo "crashes by report:"
+        while read -r f; do
+            report=$(timeout 60 "$build/fuzz_$target" "$f" 2>&1 \
+                | grep -m1 -E 'runtime error|ERROR: AddressSanitizer|check failed|deadly signal' \
+                | sed -E 's/0x[0-9a-f]+//g; s/==[0-9]+==//g; s/-?[0-9]{3,}/N/g' || true)
+            echo "${report:-no report on replay (a suppressed report?)}	$f"
+        done <<<"$crashes" | sort | awk -F'\t' '{ n[$1]++; if (!($1 in first)) first[$1] = $2 }
+            END { for (r in n) printf "  %d x %s\n      e.g. %s\n", n[r], r, first[r] }'
+    fi
 else
     echo "findings:   none"
 fi
