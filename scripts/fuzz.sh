@@ -3,7 +3,8 @@
 # Usage: scripts/fuzz.sh TARGET MINUTES [libFuzzer options...]
 #   TARGET: sample_wav sample_aiff sample_flac sample_mp3 sample_ogg sample_m4a state engine_line
 #           network_answer manifest
-#   FUZZ_WORKERS=N  fuzzing processes at once (default 1); FUZZ_BUILD=dir (default build-fuzz)
+#   FUZZ_WORKERS=N  fuzzing processes at once (default 1); FUZZ_BUILD=dir (default build-fuzz);
+#   FUZZ_BUILD_JOBS=N  compile jobs of the build (default: all cores)
 # The clang build (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's coverage) is
 # configured in FUZZ_BUILD on first use. The run grows a working corpus in
 # FUZZ_BUILD/fuzz/TARGET/corpus, starting from the checked-in tests/fuzz/corpus/TARGET (only read),
