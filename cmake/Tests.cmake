@@ -9,6 +9,8 @@ endif()
 if(NOT VARDELLO_SANITIZE)
     list(FILTER VARDELLO_TEST_SOURCES EXCLUDE REGEX ".*/tests/sanitizers/.*")
 endif()
+# The fuzz targets are executables of their own (cmake/Fuzz.cmake).
+list(FILTER VARDELLO_TEST_SOURCES EXCLUDE REGEX ".*/tests/fuzz/.*")
 add_executable(vardello_tests ${VARDELLO_TEST_SOURCES})
 vardello_link_shared_code(vardello_tests)
 target_link_libraries(vardello_tests PRIVATE GTest::gtest GTest::gmock)

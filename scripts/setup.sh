@@ -23,7 +23,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARDELLO_TEST_HOOKS=ON "${launcher[@]}"
 cmake --build "$build" --parallel
 # The same sources once more under AddressSanitizer and UndefinedBehaviorSanitizer, for the tests
-# that need no window (scripts/test.sh runs them too).
+# that need no window and the replays of the fuzz corpus (scripts/test.sh runs them too).
 cmake -S . -B "$build-san" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARDELLO_TEST_HOOKS=ON \
     -DVARDELLO_SANITIZE=ON -DVARDELLO_BENCH=OFF "${launcher[@]}"
-cmake --build "$build-san" --parallel --target vardello_tests
+cmake --build "$build-san" --parallel --target vardello_tests vardello_fuzz_replays

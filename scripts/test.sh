@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test (C++ and Python) of an already built tree, then the C++ tests that need no window
-# once more in its sanitizer twin (<build-dir>-san, made by scripts/setup.sh); a sanitizer report
-# fails its test. Usage: scripts/test.sh [build-dir]
+# and the replays of the fuzz corpus once more in its sanitizer twin (<build-dir>-san, made by
+# scripts/setup.sh); a sanitizer report fails its test. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -11,7 +11,7 @@ if [ ! -d "$san" ]; then
     exit 1
 fi
 cmake --build "$build" --parallel
-cmake --build "$san" --parallel --target vardello_tests
+cmake --build "$san" --parallel --target vardello_tests vardello_fuzz_replays
 
 # Some tests open windows: give them a virtual display when none is there.
 run_ctest() {

@@ -31,6 +31,17 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace vdtest
 {
+#if ! JUCE_MAC
+namespace pump
+{
+ #if JUCE_MAJOR_VERSION >= 8
+using juce::detail::dispatchNextMessageOnSystemQueue;
+ #else
+using juce::dispatchNextMessageOnSystemQueue;
+ #endif
+} // namespace pump
+#endif
+
 /** Handles messages as they arrive for about `ms` milliseconds. Message thread. */
 inline void runMessagesFor (int ms)
 {
@@ -41,16 +52,28 @@ inline void runMessagesFor (int ms)
         CFRunLoopRunInMode (kCFRunLoopDefaultMode, 0.001, true);
     while (juce::Time::currentTimeMillis() < end);
    #else
-    #if JUCE_MAJOR_VERSION >= 8
-    using juce::detail::dispatchNextMessageOnSystemQueue;
-    #else
-    using juce::dispatchNextMessageOnSystemQueue;
-    #endif
     do
     {
-        if (! dispatchNextMessageOnSystemQueue (true))
+        if (! pump::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     } while (juce::Time::currentTimeMillis() < end);
+   #endif
+}
+
+/** Handles the messages already waiting (and those they post in turn), then returns at once; at
+    most `limit` of them, so a message that keeps posting itself cannot hold the caller forever.
+    Message thread. */
+inline void runPendingMessages (int limit = 10000)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+   #if JUCE_MAC
+    for (int i = 0; i < limit; ++i)
+        if (CFRunLoopRunInMode (kCFRunLoopDefaultMode, 0.0, true) != kCFRunLoopRunHandledSource)
+            return;
+   #else
+    for (int i = 0; i < limit; ++i)
+        if (! pump::dispatchNextMessageOnSystemQueue (true))
+            return;
    #endif
 }
 } // namespace vdtest

@@ -4,6 +4,9 @@
 
 extern "C"
 {
+const char* __asan_default_options();
+const char* __ubsan_default_options();
+
 // Any report ends the run with an error. Leaks are not looked for: the only ones are the
 // framework's process-wide X11 and GLX state.
 const char* __asan_default_options()
