@@ -132,16 +132,16 @@ def without_engine(env, shots, wav):
         app.w.grab("a2-loaded")
         # DRAG held 600 ms without moving is still a click: with nothing transcribed it says so.
         app.w.hold(294, 168, 0.6)
-        time.sleep(0.2)
-        assert red_toast(app.w, app.w.grab("a2-drag-held")) > 0.3, "a held click on DRAG did not answer"
+        # A loaded machine may paint the box a frame or two late: look again within its lifetime.
+        wait_for("a message box answering the held click on DRAG",
+                 lambda: red_toast(app.w, app.w.grab("a2-drag-held")) > 0.3, 1.5)
         time.sleep(1.6)  # that message box has gone before the next one is looked for
         app.w.click(143, 168)  # TRANSCRIBE
         dialog = wait_for("the engine dialog after TRANSCRIBE", lambda: find_window(env, "^Install the engine"), 10)
         # The message box lies under the dialog: close the dialog and look within the box's 2.5 s.
         sw.run("xdotool", "windowfocus", "--sync", dialog, "key", "Escape", env=env)
-        time.sleep(0.3)
-        shot = app.w.grab("a3-refused")
-        assert red_toast(app.w, shot) > 0.3, "no error message box after the refusal"
+        wait_for("an error message box after the refusal",
+                 lambda: red_toast(app.w, app.w.grab("a3-refused")) > 0.3, 1.5)
         print("without an engine: refused, message box shown, engine dialog opened")
     finally:
         app.close()
