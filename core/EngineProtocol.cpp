@@ -9,7 +9,7 @@ namespace
 {
     // Every number is read as a double and range-checked before it becomes an int or a float:
     // a line may hold 1e300 or an integer too large for any int.
-    double numberOf (const juce::var& obj, const char* key) { return (double) obj[key]; }
+    double numberOf (const juce::var& obj, const char* key) { return readOutsideDouble (obj[key]); }
 
     Grid readGrid (const juce::var& obj, const juce::DynamicObject& fields)
     {

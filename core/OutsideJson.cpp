@@ -10,9 +10,21 @@ struct JsonScan
 {
     int deepest = 0;
     bool hugeNumber = false;  // digits the framework's parser would overflow in gathering them
+    bool loneMinus = false;   // a minus sign whose number has no first digit
 };
 
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+/** Whether a digit follows, white space skipped. The framework's parser takes whatever follows a
+    value's minus sign for the number's first digit: another character starts its digits off far
+    from any value the text holds, and a terminator is read as one and passed, so the parser goes
+    on gathering digits from beyond the text's end. */
+bool digitFollows (const char* p)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    return isDigit (*p);
+}
 
 /** One pass over the bytes, strings skipped. The framework's parser takes strings in single quotes
     too: a '"' inside one must not hide the brackets after it. It gathers the digits that open a
@@ -66,6 +78,8 @@ JsonScan scanJson (const char* utf8)
         }
         else if (c == '"' || c == '\'')
             quote = c;
+        else if (c == '-' && ! digitFollows (p + 1))
+            scan.loneMinus = true;
         else if (c == '[' || c == '{')
             scan.deepest = juce::jmax (scan.deepest, ++depth);
         else if ((c == ']' || c == '}') && depth > 0)
@@ -86,7 +100,7 @@ juce::var parseOutsideJson (const juce::String& text)
     if (text.getNumBytesAsUTF8() > (size_t) maxJsonBytes)
         return {};
     auto scan = scanJson (text.toRawUTF8());
-    if (scan.deepest > maxJsonNesting || scan.hugeNumber)
+    if (scan.deepest > maxJsonNesting || scan.hugeNumber || scan.loneMinus)
         return {};
     return juce::JSON::parse (text);
 }

@@ -25,6 +25,7 @@ int jsonNestingDepth (const char* utf8);
 /** The text's JSON value, or void when the framework's parser must not see it: longer than
     maxJsonBytes, nested deeper than maxJsonNesting, or holding a number that would overflow the integers in which the parser
     gathers its digits: leading digits beyond the signed 64-bit range, or an exponent above
-    999,999,999 (the parser's exponent is an int; any real one has three digits). */
+    999,999,999 (the parser's exponent is an int; any real one has three digits), or a minus sign
+    outside strings that no digit follows (the parser would read past the text's end). */
 juce::var parseOutsideJson (const juce::String& text);
 } // namespace vd

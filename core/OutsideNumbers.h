@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -37,4 +39,20 @@ inline float unitLoudness (double value)
         return 0.0f;
     return value < 1.0 ? (float) value : 1.0f;
 }
+
+/** A decimal text's value as the framework reads it (String::getDoubleValue): leading white space,
+    a sign, digits with one point, an exponent, anything after ignored; "nan" and "inf" too; no
+    number reads as 0. The framework gathers the exponent's digits in an int without a bound, so
+    "1e99999999999" overflows it (undefined behaviour); such an exponent, far beyond any a double
+    holds, saturates here instead: infinity when positive, zero when negative, signed like the
+    number. A "," is no decimal point here: a caller that takes one replaces it first. */
+double readOutsideDouble (const juce::String& text);
+
+/** A var's number: a string's through readOutsideDouble, anything else converted as the framework
+    converts it (a number as it is, a bool as 0 or 1, anything else 0). */
+double readOutsideDouble (const juce::var& value);
+
+/** The number stored under `key` in a properties file read from disk, or `fallback` when it holds
+    no such key (its fallback set included). */
+double readOutsideDouble (const juce::PropertySet& set, juce::StringRef key, double fallback);
 } // namespace vd

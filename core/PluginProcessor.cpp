@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Families.h"
+#include "core/OutsideNumbers.h"
 #include "core/Parameters.h"
 #include "core/platform/AudioDecoders.h"
 #include "ui/PluginEditor.h"
@@ -22,9 +23,13 @@ std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::String& id, c
                                                        float lo, float hi, float step, float def,
                                                        std::function<juce::String (float, int)> text)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (lo, hi, step), def,
-                                                        Attributes().withStringFromValueFunction (std::move (text)));
+    // A host's text field hands over whatever was typed: read through the guard and held to the
+    // range (as the range would hold it anyway) so that no double beyond a float becomes one.
+    auto typed = [lo, hi] (const juce::String& t)
+    { return (float) juce::jlimit ((double) lo, (double) hi, vd::readOutsideDouble (t)); };
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (lo, hi, step), def,
+        Attributes().withStringFromValueFunction (std::move (text)).withValueFromStringFunction (typed));
 }
 
 /** The per-instance id: 64 random bits from the process-wide generator, high half first. */

@@ -4,6 +4,7 @@
 #include "core/ExactCompare.h"
 #include "core/NoteBounds.h"
 #include "core/NotesRecord.h"
+#include "core/OutsideNumbers.h"
 #include "core/StateText.h"
 #include "core/TempoBounds.h"
 
@@ -20,13 +21,13 @@ int beatsPerBarOf (const juce::ValueTree& ui)
 {
     if (! ui.hasProperty ("bpb"))
         return 4;
-    auto value = (double) ui.getProperty ("bpb");
+    auto value = vd::readOutsideDouble (ui.getProperty ("bpb"));
     return vd::usableBeatsPerBar (value) ? (int) value : 4;
 }
 
 double downbeatOf (const juce::ValueTree& ui)
 {
-    auto value = (double) ui.getProperty ("downbeat", 0.0);
+    auto value = vd::readOutsideDouble (ui.getProperty ("downbeat", 0.0));
     return vd::usableDownbeat (value) ? value : 0.0;
 }
 
@@ -49,7 +50,7 @@ void applyParameters (juce::AudioProcessorValueTreeState& apvts, const juce::Val
         auto* param = apvts.getParameter (child.getProperty ("id").toString());
         if (param == nullptr)
             continue;
-        const auto value = (double) child.getProperty ("value", std::numeric_limits<double>::quiet_NaN());
+        const auto value = vd::readOutsideDouble (child.getProperty ("value", std::numeric_limits<double>::quiet_NaN()));
         // Checked as a double: a value beyond the float range has no float to become.
         const bool usable = std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
         const auto normalised = usable ? param->convertTo0to1 ((float) value) : param->getDefaultValue();
@@ -136,7 +137,7 @@ void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
 
     const auto path = restoredUi.getProperty ("samplePath").toString();
     const auto notesText = restoredUi.getProperty ("notes").toString();
-    const auto bpm = (double) restoredUi.getProperty ("bpm", 120.0);
+    const auto bpm = vd::readOutsideDouble (restoredUi.getProperty ("bpm", 120.0));
     const auto downbeat = downbeatOf (restoredUi);
     const auto beatsPerBar = beatsPerBarOf (restoredUi);
     const bool hasTempo = restoredUi.hasProperty ("bpm") && vd::usableTempo (bpm);

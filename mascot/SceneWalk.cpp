@@ -1,5 +1,7 @@
 #include "mascot/SceneScript.h"
 
+#include "core/OutsideNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ void forceReaction (Stage& s, double now)
     if (! force.contains ("react=") || s.state.reaction >= 0)
         return;
     const auto text = force.fromFirstOccurrenceOf ("react=", false, false);
-    const double ago = text.containsChar (':') ? text.fromFirstOccurrenceOf (":", false, false).getDoubleValue() : 0.0;
+    const double ago = text.containsChar (':') ? vd::readOutsideDouble (text.fromFirstOccurrenceOf (":", false, false)) : 0.0;
     for (int i = 0; i < (int) kReact.size(); ++i)
         if (text.startsWith (kReact[(size_t) i]))
         {

@@ -23,6 +23,9 @@ TEST (CrtPhase, ForcedAnimation)
         { "E:2,set", 2.0, -1.0, true, false, "TRANSCRIBING" },
         { "help", 0.0, -1.0, true, false, "TRANSCRIBING" },
         { "A:7.1", 3.2 + 2.8 * 0.975, 0.975, true, false, "TRANSCRIBING" },
+        // Exponents no int holds, which overflowed the framework's reader: infinity and zero.
+        { "C:1e99999999999", 13.9, -1.0, false, true, "DONE" },
+        { "C:1e-99999999999,help", 0.0, -1.0, true, false, "TRANSCRIBING" },
     };
     for (const auto& c : cases)
     {

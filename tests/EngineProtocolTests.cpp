@@ -285,6 +285,9 @@ TEST (EngineProtocol, NoteWithAPitchNoIntHoldsIsDropped)
         R"({"type": "note", "pitch": 1e400, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
         R"({"type": "note", "pitch": 99999999999, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
         R"({"type": "note", "pitch": 2147483648, "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
+        // A number in a string is read as the framework reads it, whose reader an exponent no int
+        // holds overflowed.
+        R"({"type": "note", "pitch": "1e99999999999", "start": 0.5, "end": 1.0, "inst": "drums", "loud": 0.5})",
     };
     for (auto* line : dropped)
         EXPECT_EQ (readLine (line).type, MessageType::ignored) << line;
@@ -304,6 +307,8 @@ TEST (EngineProtocol, NoteWithAPitchNoIntHoldsIsDropped)
         { R"({"type": "note", "pitch": 60, "loud": 1e400})", 60, 1.0f },
         { R"({"type": "note", "pitch": 60, "loud": -1e300})", 60, 0.0f },
         { R"({"type": "note", "pitch": 60, "loud": 1.5})", 60, 1.0f },
+        { R"({"type": "note", "pitch": "61", "loud": "-1e99999999999"})", 61, 0.0f },
+        { R"({"type": "note", "pitch": 62, "loud": "1e99999999999"})", 62, 1.0f },
     };
     for (auto& c : kept)
     {

@@ -223,6 +223,12 @@ TEST (MascotWalk, ForcedReactionFromTheForcedString)
     s.state.reaction = -1;
     s.at (300.1);
     EXPECT_EQ (s.state.reaction, -1) << "an unknown name forces nothing";
+
+    // An exponent no int holds overflowed the framework's reader; here it is zero seconds ago.
+    s.in.force = "Z:13.2,react=boing:1e-99999999999";
+    s.at (300.2);
+    EXPECT_EQ (s.state.reaction, boing);
+    EXPECT_EQ (s.state.reactionStart, 300.2);
 }
 
 TEST (MascotWalk, IdleCaptionsAndTheSampleIcon)

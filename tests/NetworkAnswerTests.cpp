@@ -135,6 +135,36 @@ TEST (NetworkAnswer, ParseRefusesNumbersTheParserWouldOverflow)
     EXPECT_TRUE (vd::parseOutsideJson (nested (33)).isVoid());
 }
 
+TEST (NetworkAnswer, ParseRefusesAMinusSignNoDigitFollows)
+{
+    // The parser takes whatever follows a value's minus sign for its first digit: "<" starts the
+    // digits at 12 and overflows 64 bits after 18 more, a terminator is passed and what lies
+    // beyond it gathered.
+    struct Case
+    {
+        const char* text;
+        bool parsed;
+    };
+    const Case cases[] = {
+        { R"({"n": -5})", true },
+        { "{\"n\": -\t 5}", true },  // white space after the sign is skipped by the parser too
+        { R"([1e-5, -0.5, "-", 'a-'])", true },
+        { R"([-])", false },
+        { R"({"n": -})", false },
+        { R"([-<223372036854775808])", false },
+        { R"({"n": --1})", false },
+        { R"({"n": -a123456789012345678})", false },
+        { "[-\xc3\xa9]", false },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (! vd::parseOutsideJson (juce::String::fromUTF8 (c.text)).isVoid(), c.parsed) << c.text;
+
+    // An answer holding a NUL byte right after the sign, with digits beyond it (found by fuzzing).
+    const char bytes[] = "[[844,[[-\0" "9223372036854775808]]]]";
+    juce::MemoryInputStream in (bytes, sizeof (bytes) - 1, false);
+    EXPECT_TRUE (vd::parseOutsideJson (vd::readAnswer (in)).isVoid());
+}
+
 TEST (NetworkAnswer, WholeNumbersOnlyWithin64Bits)
 {
     constexpr auto inf = std::numeric_limits<double>::infinity();

@@ -322,7 +322,8 @@ TEST (PixelText, FontChoiceFromTheEnvironment)
         { "", "", true, 1.25f },       { "plex", "", true, 1.25f },   { "pixel", "", false, 1.25f },
         { "PLEX", "", false, 1.25f },  { "", "1.5", true, 1.5f },     { "pixel", "2", false, 2.0f },
         { "", "abc", true, 1.25f },    { "", "0", true, 1.25f },      { "", "-1", true, 1.25f },
-        { "", "1e30", true, 1.25f },
+        { "", "1e30", true, 1.25f },    { "", "1e99999999999", true, 1.25f }, { "", "16", true, 16.0f },
+        { "", "16.01", true, 1.25f },
     };
     for (const auto& c : cases)
     {

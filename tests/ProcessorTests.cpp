@@ -211,6 +211,31 @@ TEST (Processor, ValueTexts)
         EXPECT_EQ (textAt (p, c.id, c.value), c.text) << c.id << " " << c.value;
 }
 
+TEST (Processor, TextsAHostHandsOverReadAsNumbersWithinTheRange)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float normalised;
+    };
+    // Hand-computed: quantize and dynamics 0..100, minLen 0..250, volume -36..6.
+    const Case cases[] = {
+        {"quantize", "50", 0.5f},
+        {"quantize", "37 %", 0.37f},
+        {"minLen", "125 ms", 0.5f},
+        {"volume", "-15", 0.5f},
+        {"dynamics", "1e39", 1.0f},
+        // Exponents no int holds, which overflowed the framework's reader of decimal text.
+        {"quantize", "1e99999999999", 1.0f},
+        {"volume", "-1e99999999999", 0.0f},
+        {"minLen", "1e-99999999999", 0.0f},
+    };
+    VardelloProcessor p;
+    for (auto& c : cases)
+        EXPECT_FLOAT_EQ (parameter (p, c.id).getValueForText (c.text), c.normalised) << c.id << " " << c.text;
+}
+
 TEST (Processor, BusLayouts)
 {
     using Set = juce::AudioChannelSet;

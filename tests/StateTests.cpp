@@ -150,6 +150,10 @@ TEST_F (State, SavedTempoIsUsedOnlyWhenSane)
         { "bpm=\"120\" bpb=\"99999999999999\"", true, 120, 4, 1, 0 },
         { "bpm=\"120\" bpb=\"255\"", true, 120, 255, 1, 0 },
         { "bpm=\"120\" downbeat=\"nan\"", true, 120, 4, 1, 0 },
+        // Exponents no int holds, which overflowed the framework's reader of decimal text.
+        { "bpm=\"1e99999999999\"", true, 96, 4, 2, 0 },
+        { "bpm=\"120\" bpb=\"1e99999999999\" downbeat=\"-1e99999999999\"", true, 120, 4, 1, 0 },
+        { "bpm=\"120\" bpb=\"5e-99999999999\" downbeat=\"1e-99999999999\"", true, 120, 4, 1, 0 },
     };
     for (auto& c : cases)
     {
@@ -430,7 +434,8 @@ TEST_F (State, ParameterValuesThatAreNotNumbersCountAsAbsent)
         bool usedAsSaved;
     };
     const Case cases[] = { { "nan", false }, { "NaN", false }, { "inf", false }, { "-inf", false },
-                           { "1e39", false }, { "50", true } };
+                           { "1e39", false }, { "1e99999999999", false }, { "-1e99999999999", false },
+                           { "50", true } };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.value);

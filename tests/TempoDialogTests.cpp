@@ -104,7 +104,10 @@ TEST (TempoDialog, FieldReadsCommaAndLeadingNumber)
         double value;
     };
     for (const auto& c : { Case { "98,5", 98.5 }, Case { "98.5", 98.5 }, Case { "", 0.0 }, Case { "12", 12.0 },
-                           Case { ",5", 0.5 }, Case { "1.2.3", 1.2 }, Case { "120,", 120.0 } })
+                           Case { ",5", 0.5 }, Case { "1.2.3", 1.2 }, Case { "120,", 120.0 },
+                           // An exponent no int holds overflowed the framework's reader.
+                           Case { "1e99999999999", std::numeric_limits<double>::infinity() },
+                           Case { "1,5e-99999999999", 0.0 } })
         EXPECT_DOUBLE_EQ (tempo::readField (c.text), c.value) << c.text;
 }
 

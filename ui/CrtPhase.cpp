@@ -1,5 +1,7 @@
 #include "ui/CrtPhase.h"
 
+#include "core/OutsideNumbers.h"
+
 #include <algorithm>
 
 namespace vd::crt
@@ -15,7 +17,7 @@ double forcedTime (const juce::String& force)
 {
     if (! force.containsChar (':'))
         return 0.0;
-    return force.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (",", false, false).getDoubleValue();
+    return vd::readOutsideDouble (force.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (",", false, false));
 }
 
 Phase forcedPhase (const juce::String& force)

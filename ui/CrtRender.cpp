@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/ExactCompare.h"
+#include "core/OutsideNumbers.h"
 #include "core/PluginProcessor.h"
 #include "core/Shaping.h"
 #include "ui/CrtDisplayCopy.h"
@@ -82,7 +83,7 @@ void CrtScreen::followJob (double now)
         {
             resultAt = now;
             auto key = engineKey();
-            if (auto rate = vd::crt::learnedRate (file.getDoubleValue (key, 0.0), now - jobStart, sampleSeconds (processor)))
+            if (auto rate = vd::crt::learnedRate (vd::readOutsideDouble (file, key, 0.0), now - jobStart, sampleSeconds (processor)))
             {
                 file.setValue (key, *rate);
                 file.saveIfNeeded();
@@ -110,7 +111,7 @@ void CrtScreen::followJob (double now)
             auto pick = candidates[(size_t) juce::Random::getSystemRandom().nextInt ((int) candidates.size())];
             scenario = lastScenario = pick;
             jobStart = lastStep = now;
-            double rate = file.getDoubleValue (engineKey(), 0.0);
+            double rate = vd::readOutsideDouble (file, engineKey(), 0.0);
             if (rate > 0.0)
                 eta = rate * juce::jmax (1.0, sampleSeconds (processor));
             eggX.reset();

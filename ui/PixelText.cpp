@@ -1,5 +1,6 @@
 #include "ui/PixelText.h"
 
+#include "core/OutsideNumbers.h"
 #include "ui/PixelBlend.h"
 
 namespace px
@@ -87,9 +88,10 @@ FontSettings fontSettingsFrom (const juce::String& vdFont, const juce::String& v
     s.sans = vdFont.isEmpty() || vdFont == "plex";
     if (vdText.isNotEmpty())
     {
-        const float v = vdText.getFloatValue();
-        if (std::isfinite (v) && v > 0.0f && v <= 16.0f)
-            s.textScale = v;
+        // Checked as a double: a value beyond the float range has no float to become.
+        const double v = vd::readOutsideDouble (vdText);
+        if (v > 0.0 && v <= 16.0)
+            s.textScale = (float) v;
     }
     return s;
 }

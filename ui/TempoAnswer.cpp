@@ -1,5 +1,7 @@
 #include "ui/TempoAnswer.h"
 
+#include "core/OutsideNumbers.h"
+
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -62,7 +64,7 @@ std::vector<Button> buttons (const vd::Grid& grid, double hostBpm)
     return list;
 }
 
-double readField (const juce::String& text) { return text.replaceCharacter (',', '.').getDoubleValue(); }
+double readField (const juce::String& text) { return vd::readOutsideDouble (text.replaceCharacter (',', '.')); }
 
 std::optional<vd::Grid> answer (int result, double typed, double hostBpm, const vd::Grid& current, int bpmFrom)
 {
