@@ -9,6 +9,7 @@
 #include "core/AudioChunks.h"
 #include "core/ExactCompare.h"
 #include "core/MpegFrames.h"
+#include "core/OggLinks.h"
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -59,11 +60,28 @@ private:
     std::unique_ptr<juce::InputStream> source;
 };
 
+/** What the loader checked of a reader when it opened: the framework's FLAC reader takes a new
+    rate, channel count and sample width from every stream information block its decoder meets,
+    and a damaged file's decoder can meet one more at the first read (after an opening that
+    stopped in the middle of the metadata). */
+struct ReaderFormat
+{
+    double rate = 0.0;
+    unsigned int channels = 0, bits = 0;
+
+    static ReaderFormat of (const juce::AudioFormatReader& r) { return { r.sampleRate, r.numChannels, r.bitsPerSample }; }
+    bool sameAs (const ReaderFormat& o) const
+    {
+        return exactlyEqual (rate, o.rate) && channels == o.channels && bits == o.bits; // exact: a rate read from a header
+    }
+};
+
 struct OpenedReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     EndWatchingStream* stream = nullptr;  // owned by the reader
     juce::int64 framesInFile = std::numeric_limits<juce::int64>::max();
+    ReaderFormat checked;  // set once the reader was found plausible
 };
 
 /** Frames an uncompressed file can hold at most: its size over the bytes of one frame. */
@@ -80,12 +98,24 @@ juce::int64 pcmFramesIn (const juce::AudioFormat& format, const juce::AudioForma
 
 /** The file's stream as the format's reader should see it: a WAV or AIFF file through a view
     that holds only the chunks of its sound, after their sizes were checked against the file
-    (null when they do not fit); other files as they are. */
+    (null when they do not fit); a chained Ogg Vorbis file up to the first link whose channel
+    count or rate differs from the first link's (the sample ends there); other files as they are. */
 std::unique_ptr<juce::InputStream> streamFor (const juce::AudioFormat& format, const juce::File& file)
 {
     auto source = file.createInputStream();
     if (source == nullptr)
         return nullptr;
+#if JUCE_USE_OGGVORBIS
+    if (dynamic_cast<const juce::OggVorbisAudioFormat*> (&format) != nullptr)
+    {
+        const auto change = oggFormatChangeAt (*source);
+        if (! source->setPosition (0))
+            return nullptr;
+        if (change < 0)
+            return source;
+        return std::make_unique<juce::SubregionStream> (source.release(), 0, change, true);
+    }
+#endif
     std::optional<ChunkFamily> family;
     if (dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr)
         family = ChunkFamily::riff;
@@ -128,7 +158,9 @@ OpenedReader openReader (juce::AudioFormatManager& formats, const juce::File& fi
         auto* stream = new EndWatchingStream (std::move (source));
         if (auto* reader = format->createReaderFor (stream, true))
         {
-            OpenedReader opened { std::unique_ptr<juce::AudioFormatReader> (reader), stream };
+            OpenedReader opened;
+            opened.reader.reset (reader);
+            opened.stream = stream;
             correctMpegLength (*format, *reader, file);
             opened.framesInFile = pcmFramesIn (*format, *reader, file.getSize());
             return opened;
@@ -177,7 +209,10 @@ bool resize (juce::AudioBuffer<float>& buffer, int frames)
 }
 
 /** Reads up to `wanted` frames block by block, growing the buffer (at least doubling, never
-    beyond `wanted`) only as frames arrive. The frames read, or -1 when memory is short. */
+    beyond `wanted`) only as frames arrive. The sample ends before a block in which the reader's
+    format changed from the one checked at open: what it decodes after that is not the sound the
+    file was checked for. (The buffer has two channels, so however the reader's channel count
+    changes, the framework writes at most those two.) The frames read, or -1 when memory is short. */
 int readFrames (const OpenedReader& opened, juce::AudioBuffer<float>& buffer, int wanted)
 {
     int got = 0;
@@ -195,6 +230,8 @@ int readFrames (const OpenedReader& opened, juce::AudioBuffer<float>& buffer, in
         // block: what it delivered is kept. A mono reader fills both channels itself.
         buffer.clear (got, count);
         const bool ranOut = ! opened.reader->read (&buffer, got, count, got, true, true);
+        if (! ReaderFormat::of (*opened.reader).sameAs (opened.checked))
+            break;
         const bool silent = limitAndCheckSilence (buffer, got, count);
         if (blocksAfterEnd >= 0)
             ++blocksAfterEnd;
@@ -230,6 +267,7 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
     auto* reader = opened.reader.get();
     if (reader == nullptr || ! plausible (*reader))
         return {};
+    opened.checked = ReaderFormat::of (*reader);
 
     const auto limit = (juce::int64) std::floor (reader->sampleRate * maxSeconds);
     const auto claimed = std::min ({ reader->lengthInSamples, limit, opened.framesInFile });
@@ -249,7 +287,7 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
 
     LoadedSample result;
     result.buffer = std::move (buffer);
-    result.rate = reader->sampleRate;
+    result.rate = opened.checked.rate;
     result.length = got;
     return result;
 }

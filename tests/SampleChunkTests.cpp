@@ -26,6 +26,17 @@ void chunk (juce::MemoryOutputStream& out, const char* id, const juce::MemoryBlo
         out.writeByte (0);
 }
 
+/** A RIFF WAVE file around the chunks written to `body`. */
+juce::MemoryBlock riffWave (const juce::MemoryOutputStream& body)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) body.getDataSize() + 4);
+    out.write ("WAVE", 4);
+    out.write (body.getData(), body.getDataSize());
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock text (const char* t) { return juce::MemoryBlock (t, std::strlen (t)); }
 
 /** 16-bit mono samples 1, 2, 3 ... n, in the given byte order. */
@@ -59,12 +70,7 @@ juce::MemoryBlock wav (int frames, Before before, After after)
     before (body);
     chunk (body, "data", countingSamples (frames, false), false);
     after (body);
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt ((int) body.getDataSize() + 4);
-    out.write ("WAVE", 4);
-    out.write (body.getData(), body.getDataSize());
-    return out.getMemoryBlock();
+    return riffWave (body);
 }
 
 juce::MemoryBlock aiffComm (int frames)
@@ -287,5 +293,102 @@ TEST (SampleChunks, TheFrameworksReadersAreShownOnlyTheSoundChunks)
         juce::AudioBuffer<float> b (1, 200);
         ASSERT_TRUE (reader->read (&b, 0, 200, 0, true, false)) << c.name;
         EXPECT_EQ (b.getSample (0, 199), 200.0f / 32768.0f) << c.name;
+    }
+}
+
+namespace
+{
+/** A 16-bit WAVE_FORMAT_EXTENSIBLE (PCM) WAV whose format chunk claims `channels` (as written,
+    16 bits) and `mask`, holding `frames` frames: channel 0 counts 1, 2, 3 ..., channel 1 counts
+    down from -1, the others are silent. */
+juce::MemoryBlock extensibleWav (juce::uint16 channels, juce::uint32 mask, int frames)
+{
+    juce::MemoryOutputStream f;
+    f.writeShort ((short) 0xfffe);
+    f.writeShort ((short) channels);
+    f.writeInt (8000);
+    f.writeInt (8000 * 2 * channels);
+    f.writeShort ((short) (2 * channels));
+    f.writeShort (16);
+    f.writeShort (22);  // extension size
+    f.writeShort (16);  // valid bits
+    f.writeInt ((int) mask);
+    const juce::uint8 pcm[] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };  // KSDATAFORMAT_SUBTYPE_PCM
+    f.write (pcm, sizeof (pcm));
+    juce::MemoryOutputStream d;
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            d.writeShort ((short) (ch == 0 ? i + 1 : ch == 1 ? -(i + 1) : 0));
+    juce::MemoryOutputStream body;
+    chunk (body, "fmt ", f.getMemoryBlock(), false);
+    chunk (body, "data", d.getMemoryBlock(), false);
+    return riffWave (body);
+}
+} // namespace
+
+TEST (SampleChunks, AnExtensibleFormatTheFrameworkCannotLayOutIsRefused)
+{
+    // The framework's WAV reader names one channel per speaker-mask bit and numbers the rest from
+    // 128 upward in a channel type whose values end at 255: 129 or more unnamed channels make it
+    // form a value the type cannot hold (undefined behaviour). It reads the count as a signed
+    // 16-bit number (0xffff is -1: nothing to lay out), the mask as a signed 32-bit number whose
+    // magnitude's bits it counts, and lays out nothing for a format chunk without a mask. No such file is audio the loader takes (at most 64 channels).
+    struct Case
+    {
+        const char* name;
+        juce::uint16 channels;
+        juce::uint32 mask;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "131 channels, 2 named", 131, 0x3, false },
+        { "130 channels, 2 named", 130, 0x3, true },
+        { "129 channels, none named", 129, 0, false },
+        { "128 channels, none named", 128, 0, true },
+        { "20994 channels, as a fuzzed file has", 0x5202, 0x12345, false },
+        { "0xffff channels (-1 to the reader)", 0xffff, 0, true },
+        { "159 channels, 31 named", 159, 0x7fffffff, true },
+        { "160 channels, 31 named", 160, 0x7fffffff, false },
+        { "130 channels, mask -1 (its magnitude names 1)", 130, 0xffffffff, false },
+    };
+    for (auto& c : cases)
+    {
+        const auto bytes = extensibleWav (c.channels, c.mask, 2);
+        juce::MemoryInputStream in (bytes, false);
+        EXPECT_EQ (vd::soundChunksOf (in, (juce::int64) bytes.getSize(), vd::ChunkFamily::riff).has_value(), c.kept) << c.name;
+    }
+
+    // A plain PCM format chunk has no mask: the reader lays nothing out, whatever the count.
+    juce::MemoryOutputStream plainFmt;
+    plainFmt.writeShort (1);  // PCM
+    plainFmt.writeShort (200);
+    plainFmt.writeInt (8000);
+    plainFmt.writeInt (8000 * 400);
+    plainFmt.writeShort (400);
+    plainFmt.writeShort (16);
+    juce::MemoryOutputStream plain;
+    chunk (plain, "fmt ", plainFmt.getMemoryBlock(), false);
+    chunk (plain, "data", juce::MemoryBlock (400, true), false);
+    const auto plainWav = riffWave (plain);
+    juce::MemoryInputStream in (plainWav, false);
+    EXPECT_TRUE (vd::soundChunksOf (in, (juce::int64) plainWav.getSize(), vd::ChunkFamily::riff).has_value());
+
+    // A file with more channels than its mask names still loads its first two channels.
+    TempDir dir;
+    for (auto [channels, mask] : { std::pair<juce::uint16, juce::uint32> { 6, 0x3 }, { 3, 0 }, { 2, 0x3f } })
+    {
+        const auto name = juce::String (channels) + " channels, mask " + juce::String (mask);
+        const auto bytes = extensibleWav (channels, mask, 100);
+        auto file = dir.child (name + ".wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        bool finished = false;
+        auto loaded = loadWithin (file, 30, finished);
+        ASSERT_NE (loaded.buffer, nullptr) << name;
+        EXPECT_EQ (loaded.length, 100) << name;
+        for (int i = 0; i < std::min (100, loaded.length); ++i)
+        {
+            ASSERT_EQ (loaded.buffer->getSample (0, i), (float) (i + 1) / 32768.0f) << name << " frame " << i;
+            ASSERT_EQ (loaded.buffer->getSample (1, i), (float) -(i + 1) / 32768.0f) << name << " frame " << i;
+        }
     }
 }
