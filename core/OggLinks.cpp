@@ -1,5 +1,6 @@
 #include "core/OggLinks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>

@@ -80,18 +80,24 @@ struct OpenedReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     EndWatchingStream* stream = nullptr;  // owned by the reader
+    bool pcm = false;  // an uncompressed (WAV or AIFF) file
     juce::int64 framesInFile = std::numeric_limits<juce::int64>::max();
     ReaderFormat checked;  // set once the reader was found plausible
 };
 
-/** Frames an uncompressed file can hold at most: its size over the bytes of one frame. */
-juce::int64 pcmFramesIn (const juce::AudioFormat& format, const juce::AudioFormatReader& reader,
-                         juce::int64 fileBytes)
+bool isPcm (const juce::AudioFormat& format)
 {
-    const bool pcm = dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
-                     || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
+           || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+}
+
+/** Frames an uncompressed file can hold at most: its size over the bytes of one frame (of a
+    reader already found plausible, so the product cannot overflow). */
+juce::int64 pcmFramesIn (const OpenedReader& opened, juce::int64 fileBytes)
+{
+    const auto& reader = *opened.reader;
     const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
-    if (! pcm || frameBytes <= 0)
+    if (! opened.pcm || frameBytes <= 0)
         return std::numeric_limits<juce::int64>::max();
     return fileBytes / frameBytes;
 }
@@ -161,19 +167,25 @@ OpenedReader openReader (juce::AudioFormatManager& formats, const juce::File& fi
             OpenedReader opened;
             opened.reader.reset (reader);
             opened.stream = stream;
+            opened.pcm = isPcm (*format);
             correctMpegLength (*format, *reader, file);
-            opened.framesInFile = pcmFramesIn (*format, *reader, file.getSize());
             return opened;
         }
     }
     return {};
 }
 
-bool plausible (const juce::AudioFormatReader& reader)
+/** The rate, channel count and length of audio; for an uncompressed file also a sample width
+    whose frame the framework's readers can step through: a frame under one byte makes the AIFF
+    reader divide by zero, and one wider than its internal block (what the WAV reader makes of a
+    width over 64 bits) never finishes. */
+bool plausible (const OpenedReader& opened)
 {
+    const auto& reader = *opened.reader;
     return reader.lengthInSamples > 0 && reader.sampleRate >= lowestSampleRate
            && reader.sampleRate <= highestSampleRate && reader.numChannels >= 1
-           && reader.numChannels <= mostChannels;
+           && reader.numChannels <= mostChannels
+           && (! opened.pcm || (reader.bitsPerSample >= 8 && reader.bitsPerSample <= mostPcmBits));
 }
 
 /** Limits a block to what the 16-bit engine copy can hold; what is not a number is silence.
@@ -265,9 +277,10 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
         return {};
     auto opened = openReader (formats, file);
     auto* reader = opened.reader.get();
-    if (reader == nullptr || ! plausible (*reader))
+    if (reader == nullptr || ! plausible (opened))
         return {};
     opened.checked = ReaderFormat::of (*reader);
+    opened.framesInFile = pcmFramesIn (opened, file.getSize());
 
     const auto limit = (juce::int64) std::floor (reader->sampleRate * maxSeconds);
     const auto claimed = std::min ({ reader->lengthInSamples, limit, opened.framesInFile });

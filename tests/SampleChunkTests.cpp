@@ -73,12 +73,12 @@ juce::MemoryBlock wav (int frames, Before before, After after)
     return riffWave (body);
 }
 
-juce::MemoryBlock aiffComm (int frames)
+juce::MemoryBlock aiffComm (int frames, int channels = 1, int bits = 16)
 {
     juce::MemoryOutputStream c;
-    c.writeShortBigEndian (1);
+    c.writeShortBigEndian ((short) channels);
     c.writeIntBigEndian (frames);
-    c.writeShortBigEndian (16);
+    c.writeShortBigEndian ((short) bits);
     const juce::uint8 rate8k[] = { 0x40, 0x0b, 0xfa, 0, 0, 0, 0, 0, 0, 0 };  // 8000 as an 80-bit float
     c.write (rate8k, sizeof (rate8k));
     return c.getMemoryBlock();
@@ -125,6 +125,15 @@ vd::LoadedSample loadWithin (const juce::File& file, int seconds, bool& finished
     return task.get();
 }
 
+/** Writes the bytes to a file of that name in the folder and loads it (see loadWithin). */
+vd::LoadedSample loadBytes (const TempDir& dir, const char* name, const juce::MemoryBlock& bytes)
+{
+    auto file = dir.child (name);
+    EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << name;
+    bool finished = false;
+    return loadWithin (file, 30, finished);
+}
+
 /** The counting samples 1, 2, 3 ... as the loader gives them. */
 void expectCounting (const vd::LoadedSample& s, int frames, const juce::String& what)
 {
@@ -163,13 +172,7 @@ TEST (SampleChunks, MetadataChunksNeverStopTheSoundFromLoading)
     };
     TempDir dir;
     for (auto& c : cases)
-    {
-        auto file = dir.child (c.name);
-        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        bool finished = false;
-        auto loaded = loadWithin (file, 30, finished);
-        expectCounting (loaded, c.frames, c.name);
-    }
+        expectCounting (loadBytes (dir, c.name, c.bytes), c.frames, c.name);
 }
 
 TEST (SampleChunks, AChunkThatClaimsMoreThanTheFileHoldsEndsTheChunkList)
@@ -391,4 +394,56 @@ TEST (SampleChunks, AnExtensibleFormatTheFrameworkCannotLayOutIsRefused)
             ASSERT_EQ (loaded.buffer->getSample (1, i), (float) -(i + 1) / 32768.0f) << name << " frame " << i;
         }
     }
+}
+
+TEST (SampleChunks, SampleWidthsTheFrameworkCannotStepThroughAreRefused)
+{
+    // The AIFF reader takes the frame's bytes as channels times bits over 8 (0 below one byte:
+    // it divides by that) and reads frames in blocks of 5760 bytes (a wider frame never
+    // finishes; the file's size over the frame's bytes bounds those to nothing already); the
+    // WAV reader makes a width over 64 bits into the byte rate over the sample rate. Each such
+    // file is refused promptly; each real width loads.
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool loads;
+    };
+    // The readers bound the length by the data chunk's size over the frame's bytes when they
+    // meet the data chunk; a format chunk after it changes the frame and keeps the length.
+    auto aiffOf = [] (int channels, int bits)
+    {
+        juce::MemoryOutputStream out;
+        out << aiff (64, none);
+        chunk (out, "COMM", aiffComm (64, channels, bits), true);
+        auto bytes = out.getMemoryBlock();
+        const auto form = (juce::uint32) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            bytes[(size_t) (4 + i)] = (char) ((form >> (8 * (3 - i))) & 0xff);
+        return bytes;
+    };
+    auto wavOf = [] (int bits, int bytesPerSecond)
+    {
+        return wav (64, none, [&] (juce::MemoryOutputStream& o)
+        {
+            auto fmt = wavFmt (8000);
+            auto* f = static_cast<char*> (fmt.getData());
+            for (int i = 0; i < 4; ++i)
+                f[8 + i] = (char) ((bytesPerSecond >> (8 * i)) & 0xff);
+            f[14] = (char) (bits & 0xff);
+            f[15] = (char) ((bits >> 8) & 0xff);
+            chunk (o, "fmt ", fmt, false);
+        });
+    };
+    const Case cases[] = {
+        { "mono 4-bit.aiff", aiffOf (1, 4), false },
+        { "64 channels of 1000 bits.aiff", aiffOf (64, 1000), false },
+        { "0xffff channels of 0xffff bits.aiff", aiffOf (0xffff, 0xffff), false },
+        { "mono 100-bit, 6000 bytes a frame.wav", wavOf (100, 6000 * 8000), false },
+        { "mono 8-bit.aiff", aiffOf (1, 8), true },
+        { "mono 16-bit.wav", wavOf (16, 2 * 8000), true },
+    };
+    TempDir dir;
+    for (auto& c : cases)
+        EXPECT_EQ (loadBytes (dir, c.name, c.bytes).buffer != nullptr, c.loads) << c.name;
 }
