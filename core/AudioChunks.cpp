@@ -78,7 +78,9 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
 
     juce::int64 end = 8 + (juce::int64) readLE32 (header.data() + 4);
     juce::int64 pos = 12;
-    juce::uint64 rf64DataBytes = 0;
+    // Signed, as the framework's reader takes it: a size it reads as negative (or 0) leaves the
+    // data chunk its own 32-bit size, and the walk must step where the reader steps.
+    juce::int64 rf64DataBytes = 0;
     if (rf64)
     {
         // The 64-bit sizes come first, in a chunk the reader expects right after the header.
@@ -90,7 +92,7 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
         if (length < 28 || chunkEnd > walk.fileSize)
             return std::nullopt;
         end = 8 + (juce::int64) std::min<juce::uint64> (juce::ByteOrder::littleEndianInt64 (ds64 + 8), (juce::uint64) walk.fileSize);
-        rf64DataBytes = juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        rf64DataBytes = (juce::int64) juce::ByteOrder::littleEndianInt64 (ds64 + 16);
         walk.keep (pos, chunkEnd);
         pos = chunkEnd;
     }
@@ -107,7 +109,7 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
         {
             if (rf64 && rf64DataBytes > 0)
             {
-                const auto bytes = (juce::int64) std::min<juce::uint64> (rf64DataBytes, (juce::uint64) walk.fileSize);
+                const auto bytes = std::min (rf64DataBytes, walk.fileSize);
                 chunkEnd = pos + 8 + bytes + (bytes & 1);
             }
             walk.gotData = walk.gotData || walk.gotFormat;  // the reader measures data by the format before it

@@ -361,6 +361,26 @@ TEST (SampleChunks, AnExtensibleFormatTheFrameworkCannotLayOutIsRefused)
         EXPECT_EQ (vd::soundChunksOf (in, (juce::int64) bytes.getSize(), vd::ChunkFamily::riff).has_value(), c.kept) << c.name;
     }
 
+    // An RF64 file whose 64-bit data size reads as negative: the reader steps over the data by
+    // its chunk's own size and meets a second format chunk after it, which is checked as well.
+    juce::MemoryOutputStream rf64Body;
+    juce::MemoryOutputStream ds64;
+    ds64.writeInt64 (1 << 20);                               // the file's size: more than it holds
+    ds64.writeInt64 ((juce::int64) 0x8000000000000000ull);  // the data's size, negative to the reader
+    ds64.writeInt64 (0);
+    ds64.writeInt (0);
+    chunk (rf64Body, "ds64", ds64.getMemoryBlock(), false);
+    chunk (rf64Body, "fmt ", wavFmt (8000), false);
+    chunk (rf64Body, "data", countingSamples (4, false), false);
+    {
+        const auto ext = extensibleWav (131, 0x3, 1);
+        rf64Body.write (static_cast<const char*> (ext.getData()) + 12, 8 + 40);  // its format chunk
+    }
+    auto rf64 = riffWave (rf64Body);
+    rf64.copyFrom ("RF64", 0, 4);
+    juce::MemoryInputStream rf64In (rf64, false);
+    EXPECT_FALSE (vd::soundChunksOf (rf64In, (juce::int64) rf64.getSize(), vd::ChunkFamily::riff).has_value());
+
     // A plain PCM format chunk has no mask: the reader lays nothing out, whatever the count.
     juce::MemoryOutputStream plainFmt;
     plainFmt.writeShort (1);  // PCM
