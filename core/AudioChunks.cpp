@@ -1,6 +1,7 @@
 #include "core/AudioChunks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace vd
@@ -18,6 +19,26 @@ juce::uint32 readBE32 (const char* b) { return juce::ByteOrder::bigEndianInt (b)
 bool readAt (juce::InputStream& in, juce::int64 pos, char* dest, int bytes)
 {
     return in.setPosition (pos) && in.read (dest, bytes) == bytes;
+}
+
+/** Whether the framework's WAV reader can lay out the channels of a format chunk of `length`
+    bytes at `pos`. For WAVE_FORMAT_EXTENSIBLE it names one channel per bit of the speaker mask
+    and numbers the channels beyond those from 128 upward in a channel type whose values end at
+    255: more than 128 channels the mask does not name make it form a value the type cannot
+    hold. It reads the channel count as a signed 16-bit number and counts the bits of the mask's
+    magnitude. */
+bool channelsCanBeLaidOut (juce::InputStream& in, juce::int64 pos, juce::int64 length)
+{
+    constexpr int extensibleBytes = 40, maskAt = 20, mostUnnamed = 128;
+    char fmt[extensibleBytes];
+    if (length < extensibleBytes || ! readAt (in, pos + 8, fmt, extensibleBytes))
+        return true;  // shorter (or cut) chunks carry no mask: the reader lays out nothing
+    if (juce::ByteOrder::littleEndianShort (fmt) != 0xfffe)
+        return true;
+    const int channels = (juce::int16) juce::ByteOrder::littleEndianShort (fmt + 2);
+    const auto mask = (juce::int64) (juce::int32) readLE32 (fmt + maskAt);
+    const int named = juce::countNumberOfBits ((juce::uint32) std::abs (mask));
+    return channels - named <= mostUnnamed;
 }
 
 /** The rules both families share, given the family's reading of one chunk header. */
@@ -57,7 +78,9 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
 
     juce::int64 end = 8 + (juce::int64) readLE32 (header.data() + 4);
     juce::int64 pos = 12;
-    juce::uint64 rf64DataBytes = 0;
+    // Signed, as the framework's reader takes it: a size it reads as negative (or 0) leaves the
+    // data chunk its own 32-bit size, and the walk must step where the reader steps.
+    juce::int64 rf64DataBytes = 0;
     if (rf64)
     {
         // The 64-bit sizes come first, in a chunk the reader expects right after the header.
@@ -69,7 +92,7 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
         if (length < 28 || chunkEnd > walk.fileSize)
             return std::nullopt;
         end = 8 + (juce::int64) std::min<juce::uint64> (juce::ByteOrder::littleEndianInt64 (ds64 + 8), (juce::uint64) walk.fileSize);
-        rf64DataBytes = juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        rf64DataBytes = (juce::int64) juce::ByteOrder::littleEndianInt64 (ds64 + 16);
         walk.keep (pos, chunkEnd);
         pos = chunkEnd;
     }
@@ -86,7 +109,7 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
         {
             if (rf64 && rf64DataBytes > 0)
             {
-                const auto bytes = (juce::int64) std::min<juce::uint64> (rf64DataBytes, (juce::uint64) walk.fileSize);
+                const auto bytes = std::min (rf64DataBytes, walk.fileSize);
                 chunkEnd = pos + 8 + bytes + (bytes & 1);
             }
             walk.gotData = walk.gotData || walk.gotFormat;  // the reader measures data by the format before it
@@ -95,7 +118,7 @@ std::optional<ChunkLayout> riffChunks (Walk& walk)
         }
         else if (isId (chunk, "fmt "))
         {
-            if (length < 16 || pos + 8 + length > walk.fileSize)
+            if (length < 16 || pos + 8 + length > walk.fileSize || ! channelsCanBeLaidOut (walk.in, pos, length))
                 return std::nullopt;
             walk.gotFormat = true;
             if (! walk.keep (pos, chunkEnd))

@@ -37,8 +37,9 @@ enum class ChunkFamily
     needs none of it. The sound data chunk may run past the end of the file (a cut file loads what
     it holds); any other chunk that claims more than the file holds ends the list there. Nothing
     when the list does not fit: no RIFF/RF64/FORM header, a format chunk too short for its fields
-    or cut off, no format or data chunk before the list ends. The header's size field is set to
-    what is kept (RF64 keeps its own). */
+    or cut off, a WAVE_FORMAT_EXTENSIBLE format chunk with more than 128 channels beyond those its
+    speaker mask names (the framework's reader cannot lay them out), no format or data chunk
+    before the list ends. The header's size field is set to what is kept (RF64 keeps its own). */
 std::optional<ChunkLayout> soundChunksOf (juce::InputStream& in, juce::int64 fileSize, ChunkFamily family);
 
 /** An input stream that shows a file through a ChunkLayout. */

@@ -9,6 +9,7 @@
 #include "core/AudioChunks.h"
 #include "core/ExactCompare.h"
 #include "core/MpegFrames.h"
+#include "core/OggLinks.h"
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -59,33 +60,68 @@ private:
     std::unique_ptr<juce::InputStream> source;
 };
 
+/** What the loader checked of a reader when it opened: the framework's FLAC reader takes a new
+    rate, channel count and sample width from every stream information block its decoder meets,
+    and a damaged file's decoder can meet one more at the first read (after an opening that
+    stopped in the middle of the metadata). */
+struct ReaderFormat
+{
+    double rate = 0.0;
+    unsigned int channels = 0, bits = 0;
+
+    static ReaderFormat of (const juce::AudioFormatReader& r) { return { r.sampleRate, r.numChannels, r.bitsPerSample }; }
+    bool sameAs (const ReaderFormat& o) const
+    {
+        return exactlyEqual (rate, o.rate) && channels == o.channels && bits == o.bits; // exact: a rate read from a header
+    }
+};
+
 struct OpenedReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     EndWatchingStream* stream = nullptr;  // owned by the reader
+    bool pcm = false;  // an uncompressed (WAV or AIFF) file
     juce::int64 framesInFile = std::numeric_limits<juce::int64>::max();
+    ReaderFormat checked;  // set once the reader was found plausible
 };
 
-/** Frames an uncompressed file can hold at most: its size over the bytes of one frame. */
-juce::int64 pcmFramesIn (const juce::AudioFormat& format, const juce::AudioFormatReader& reader,
-                         juce::int64 fileBytes)
+bool isPcm (const juce::AudioFormat& format)
 {
-    const bool pcm = dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
-                     || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+    return dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr
+           || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
+}
+
+/** Frames an uncompressed file can hold at most: its size over the bytes of one frame (of a
+    reader already found plausible, so the product cannot overflow). */
+juce::int64 pcmFramesIn (const OpenedReader& opened, juce::int64 fileBytes)
+{
+    const auto& reader = *opened.reader;
     const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
-    if (! pcm || frameBytes <= 0)
+    if (! opened.pcm || frameBytes <= 0)
         return std::numeric_limits<juce::int64>::max();
     return fileBytes / frameBytes;
 }
 
 /** The file's stream as the format's reader should see it: a WAV or AIFF file through a view
     that holds only the chunks of its sound, after their sizes were checked against the file
-    (null when they do not fit); other files as they are. */
+    (null when they do not fit); a chained Ogg Vorbis file up to the first link whose channel
+    count or rate differs from the first link's (the sample ends there); other files as they are. */
 std::unique_ptr<juce::InputStream> streamFor (const juce::AudioFormat& format, const juce::File& file)
 {
     auto source = file.createInputStream();
     if (source == nullptr)
         return nullptr;
+#if JUCE_USE_OGGVORBIS
+    if (dynamic_cast<const juce::OggVorbisAudioFormat*> (&format) != nullptr)
+    {
+        const auto change = oggFormatChangeAt (*source);
+        if (! source->setPosition (0))
+            return nullptr;
+        if (change < 0)
+            return source;
+        return std::make_unique<juce::SubregionStream> (source.release(), 0, change, true);
+    }
+#endif
     std::optional<ChunkFamily> family;
     if (dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr)
         family = ChunkFamily::riff;
@@ -128,20 +164,28 @@ OpenedReader openReader (juce::AudioFormatManager& formats, const juce::File& fi
         auto* stream = new EndWatchingStream (std::move (source));
         if (auto* reader = format->createReaderFor (stream, true))
         {
-            OpenedReader opened { std::unique_ptr<juce::AudioFormatReader> (reader), stream };
+            OpenedReader opened;
+            opened.reader.reset (reader);
+            opened.stream = stream;
+            opened.pcm = isPcm (*format);
             correctMpegLength (*format, *reader, file);
-            opened.framesInFile = pcmFramesIn (*format, *reader, file.getSize());
             return opened;
         }
     }
     return {};
 }
 
-bool plausible (const juce::AudioFormatReader& reader)
+/** The rate, channel count and length of audio; for an uncompressed file also a sample width
+    whose frame the framework's readers can step through: a frame under one byte makes the AIFF
+    reader divide by zero, and one wider than its internal block (what the WAV reader makes of a
+    width over 64 bits) never finishes. */
+bool plausible (const OpenedReader& opened)
 {
+    const auto& reader = *opened.reader;
     return reader.lengthInSamples > 0 && reader.sampleRate >= lowestSampleRate
            && reader.sampleRate <= highestSampleRate && reader.numChannels >= 1
-           && reader.numChannels <= mostChannels;
+           && reader.numChannels <= mostChannels
+           && (! opened.pcm || (reader.bitsPerSample >= 8 && reader.bitsPerSample <= mostPcmBits));
 }
 
 /** Limits a block to what the 16-bit engine copy can hold; what is not a number is silence.
@@ -177,7 +221,10 @@ bool resize (juce::AudioBuffer<float>& buffer, int frames)
 }
 
 /** Reads up to `wanted` frames block by block, growing the buffer (at least doubling, never
-    beyond `wanted`) only as frames arrive. The frames read, or -1 when memory is short. */
+    beyond `wanted`) only as frames arrive. The sample ends before a block in which the reader's
+    format changed from the one checked at open: what it decodes after that is not the sound the
+    file was checked for. (The buffer has two channels, so however the reader's channel count
+    changes, the framework writes at most those two.) The frames read, or -1 when memory is short. */
 int readFrames (const OpenedReader& opened, juce::AudioBuffer<float>& buffer, int wanted)
 {
     int got = 0;
@@ -195,6 +242,8 @@ int readFrames (const OpenedReader& opened, juce::AudioBuffer<float>& buffer, in
         // block: what it delivered is kept. A mono reader fills both channels itself.
         buffer.clear (got, count);
         const bool ranOut = ! opened.reader->read (&buffer, got, count, got, true, true);
+        if (! ReaderFormat::of (*opened.reader).sameAs (opened.checked))
+            break;
         const bool silent = limitAndCheckSilence (buffer, got, count);
         if (blocksAfterEnd >= 0)
             ++blocksAfterEnd;
@@ -228,8 +277,10 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
         return {};
     auto opened = openReader (formats, file);
     auto* reader = opened.reader.get();
-    if (reader == nullptr || ! plausible (*reader))
+    if (reader == nullptr || ! plausible (opened))
         return {};
+    opened.checked = ReaderFormat::of (*reader);
+    opened.framesInFile = pcmFramesIn (opened, file.getSize());
 
     const auto limit = (juce::int64) std::floor (reader->sampleRate * maxSeconds);
     const auto claimed = std::min ({ reader->lengthInSamples, limit, opened.framesInFile });
@@ -249,7 +300,7 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
 
     LoadedSample result;
     result.buffer = std::move (buffer);
-    result.rate = reader->sampleRate;
+    result.rate = opened.checked.rate;
     result.length = got;
     return result;
 }

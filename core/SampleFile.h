@@ -24,6 +24,8 @@ constexpr double maxSampleSeconds = 600.0;
 constexpr double lowestSampleRate = 1000.0;
 constexpr double highestSampleRate = 768000.0;
 constexpr unsigned int mostChannels = 64;
+/** The widest sample of an uncompressed file (64-bit float); its narrowest is one byte. */
+constexpr unsigned int mostPcmBits = 64;
 
 /** Whether the path names a regular file (or a link to one). A FIFO, device or socket is not a
     sample: opening a FIFO blocks until someone writes to it. */
@@ -35,7 +37,7 @@ bool isRegularFile (const juce::File& file);
     reader really delivers, so a header that claims more than the file holds costs nothing. Values
     are limited to -1..1 and those that are not finite become silence, so a damaged file cannot
     make the preview loud. An empty buffer when nothing could read it, it has no samples, it
-    claims a rate or channel count no audio has, or its memory cannot be had. */
+    claims a rate, channel count or (uncompressed) sample width no audio has, or its memory cannot be had. */
 LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& file,
                          double maxSeconds = maxSampleSeconds);
 

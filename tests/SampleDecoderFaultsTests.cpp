@@ -223,3 +223,128 @@ TEST (DecoderFaults, LowRateMp3sLoadAtTheirRealLength)
             << name;
     }
 }
+
+namespace
+{
+/** A stream information block (not the last), claiming `totalSamples` frames of `channels`
+    channels of `bits`-bit audio at `rate`, blocks of 4096 frames. */
+juce::MemoryBlock flacStreamInfo (juce::uint32 rate, int channels, int bits, juce::uint64 totalSamples)
+{
+    juce::MemoryOutputStream out;
+    const juce::uint8 header[] = { 0, 0, 0, 34 };  // type 0 (stream information), 34 bytes
+    out.write (header, sizeof (header));
+    const juce::uint8 blockSizes[] = { 0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0, 0, 0 };
+    out.write (blockSizes, sizeof (blockSizes));
+    const juce::uint64 packed = ((juce::uint64) rate << 44) | ((juce::uint64) (channels - 1) << 41)
+                                | ((juce::uint64) (bits - 1) << 36) | (totalSamples & 0xfffffffffull);
+    for (int i = 8; --i >= 0;)
+        out.writeByte ((char) ((packed >> (8 * i)) & 0xff));
+    out.writeRepeatedByte (0, 16);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (DecoderFaults, AFlacWhoseFormatChangesAfterOpeningKeepsWhatWasChecked)
+{
+    // Two seconds of stereo tone at 8 kHz, encoded by ffmpeg, with two blocks put in after its
+    // stream information: a stream information block that claims no length (the decoder reads
+    // its 34 bytes all the same, finds the claim short and stops the opening's metadata pass
+    // there, unfinished) and one of another format, which the decoder then meets at the first
+    // read; the framework's reader takes its rate, channel count and sample width. The loaded sample is either nothing or the sound checked at open: 8 kHz,
+    // 440 Hz left, 660 Hz right, at the tone's level.
+    TempDir dir;
+    auto wav = dir.child ("tone.wav");
+    ASSERT_TRUE (vdtest::makeTone (wav, 8000, 2.0, "440,660"));
+    auto flac = dir.child ("tone.flac");
+    ASSERT_TRUE (vdtest::ffmpegConvert (wav, flac));
+    const auto original = bytesOf (flac);
+    ASSERT_GT (original.getSize(), 42u);
+    ASSERT_EQ (static_cast<const char*> (original.getData())[4] & 0x80, 0);  // more blocks follow
+
+    struct Case
+    {
+        const char* name;
+        juce::uint32 rate;
+        int channels, bits;
+    };
+    const Case cases[] = {
+        { "another rate", 44100, 2, 16 },
+        { "one channel", 8000, 1, 16 },
+        { "another width", 8000, 2, 24 },
+        { "a rate no audio has", 2, 2, 16 },
+    };
+    for (auto& c : cases)
+    {
+        juce::MemoryOutputStream damaged;
+        damaged.write (original.getData(), 42);  // "fLaC" and the stream information
+        damaged.writeRepeatedByte (0, 4 + 34);   // a stream information block that claims no length
+        damaged << flacStreamInfo (c.rate, c.channels, c.bits, 16000);
+        damaged.write (static_cast<const char*> (original.getData()) + 42, original.getSize() - 42);
+        auto file = dir.child (juce::String (c.name) + ".flac");
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getDataSize()));
+        Formats formats;
+        auto loaded = formats.read (file);
+        if (loaded.buffer == nullptr)
+            continue;  // ending the sample where its format changed: nothing comes before
+        EXPECT_DOUBLE_EQ (loaded.rate, 8000.0) << c.name;
+        ASSERT_GE (loaded.length, 8000) << c.name;
+        EXPECT_NEAR (vdtest::frequencyOf (*loaded.buffer, 0, 8000, 2000, 6000), 440.0, 8.0) << c.name;
+        EXPECT_NEAR (vdtest::frequencyOf (*loaded.buffer, 1, 8000, 2000, 6000), 660.0, 8.0) << c.name;
+        EXPECT_NEAR (vdtest::rmsOf (*loaded.buffer, 1, 2000, 6000), 0.5 / std::sqrt (2.0), 0.05) << c.name;
+    }
+}
+
+TEST (DecoderFaults, AChainedOggWhoseFormatChangesEndsAtTheChange)
+{
+    // Two Ogg Vorbis files joined with `cat` make one chained stream. The framework's reader
+    // takes the first link's channel count and rate for the whole stream: a mono link after a
+    // stereo one makes it read a second channel the decoder does not have (past the end of its
+    // channel list), and a link at another rate plays at the first one's. The sample ends where
+    // the second link begins: 0.5 s of the first link's tone at its rate. Links of one format
+    // stay joined (1 s).
+    TempDir dir;
+    struct Part
+    {
+        int rate;
+        const char* freqs;
+    };
+    struct Case
+    {
+        const char* name;
+        Part first, second;
+        double seconds;
+    };
+    const Case cases[] = {
+        { "stereo then mono", { 44100, "440,660" }, { 44100, "880" }, 0.5 },
+        { "mono then stereo", { 44100, "880" }, { 44100, "440,660" }, 0.5 },
+        { "stereo then stereo at half the rate", { 44100, "440,660" }, { 22050, "440,660" }, 0.5 },
+        { "stereo then stereo alike", { 44100, "440,660" }, { 44100, "880,1320" }, 1.0 },
+    };
+    int index = 0;
+    for (auto& c : cases)
+    {
+        juce::MemoryBlock joined;
+        for (auto& part : { c.first, c.second })
+        {
+            const auto name = "part" + juce::String (index++);
+            auto wav = dir.child (name + ".wav");
+            auto ogg = dir.child (name + ".ogg");
+            ASSERT_TRUE (vdtest::makeTone (wav, part.rate, 0.5, part.freqs));
+            ASSERT_TRUE (vdtest::ffmpegConvert (wav, ogg, { "-c:a", "libvorbis", "-q:a", "2" }));
+            const auto bytes = bytesOf (ogg);
+            joined.append (bytes.getData(), bytes.getSize());
+        }
+        auto file = dir.child (juce::String (c.name) + ".ogg");
+        ASSERT_TRUE (file.replaceWithData (joined.getData(), joined.getSize()));
+        Formats formats;
+        auto loaded = formats.read (file);
+        ASSERT_NE (loaded.buffer, nullptr) << c.name;
+        const double rate = c.first.rate;
+        EXPECT_DOUBLE_EQ (loaded.rate, rate) << c.name;
+        EXPECT_NEAR (loaded.length, c.seconds * rate, 0.02 * rate) << c.name;
+        const int q = (int) rate / 8;
+        const bool stereo = juce::String (c.first.freqs).contains (",");
+        EXPECT_NEAR (vdtest::frequencyOf (*loaded.buffer, 0, rate, q, 3 * q), stereo ? 440.0 : 880.0, 8.0) << c.name;
+        EXPECT_NEAR (vdtest::frequencyOf (*loaded.buffer, 1, rate, q, 3 * q), stereo ? 660.0 : 880.0, 8.0) << c.name;
+    }
+}
