@@ -91,13 +91,26 @@ bool isPcm (const juce::AudioFormat& format)
            || dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr;
 }
 
-/** Frames an uncompressed file can hold at most: its size over the bytes of one frame (of a
-    reader already found plausible, so the product cannot overflow). */
-juce::int64 pcmFramesIn (const OpenedReader& opened, juce::int64 fileBytes)
+/** The most frames one byte of a compressed file can decode to. FLAC is the densest of the
+    formats read: its smallest frame, 65,535 samples of one constant 4-bit value, takes 12 bytes
+    (an 8-byte header, a 12-bit subframe padded to 2 bytes, a 2-byte check), 5,461.25 samples a
+    byte. Vorbis gives at most about 2,000 (4,096 samples from a packet of one byte and its lacing),
+    AAC and MP3 a few hundred. */
+constexpr juce::int64 mostFramesPerCompressedByte = 5462;
+
+/** Frames the file can hold at most: for an uncompressed file its size over the bytes of one
+    frame (of a reader already found plausible, so the product cannot overflow); for a compressed
+    one what its densest coding could pack into its size. A decoder that answers a seek or its end
+    with blocks of zeros is believed no further than that. */
+juce::int64 framesIn (const OpenedReader& opened, juce::int64 fileBytes)
 {
+    if (! opened.pcm)
+        return fileBytes > std::numeric_limits<juce::int64>::max() / mostFramesPerCompressedByte
+                   ? std::numeric_limits<juce::int64>::max()
+                   : fileBytes * mostFramesPerCompressedByte;
     const auto& reader = *opened.reader;
     const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
-    if (! opened.pcm || frameBytes <= 0)
+    if (frameBytes <= 0)
         return std::numeric_limits<juce::int64>::max();
     return fileBytes / frameBytes;
 }
@@ -280,7 +293,7 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
     if (reader == nullptr || ! plausible (opened))
         return {};
     opened.checked = ReaderFormat::of (*reader);
-    opened.framesInFile = pcmFramesIn (opened, file.getSize());
+    opened.framesInFile = framesIn (opened, file.getSize());
 
     const auto limit = (juce::int64) std::floor (reader->sampleRate * maxSeconds);
     const auto claimed = std::min ({ reader->lengthInSamples, limit, opened.framesInFile });
@@ -290,9 +303,8 @@ LoadedSample readSample (juce::AudioFormatManager& formats, const juce::File& fi
 
     // An uncompressed file's size bounds its frames, so its buffer can be had at once; a
     // compressed one's header is believed only as far as its decoder keeps delivering.
-    const bool sizeKnown = opened.framesInFile < std::numeric_limits<juce::int64>::max();
     auto buffer = std::make_shared<juce::AudioBuffer<float>>();
-    if (! resize (*buffer, sizeKnown ? wanted : std::min (wanted, firstCompressedFrames)))
+    if (! resize (*buffer, opened.pcm ? wanted : std::min (wanted, firstCompressedFrames)))
         return {};
     const int got = readFrames (opened, *buffer, wanted);
     if (got <= 0 || (got < buffer->getNumSamples() && ! resize (*buffer, got)))

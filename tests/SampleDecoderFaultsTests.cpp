@@ -189,6 +189,32 @@ TEST (DecoderFaults, ADecoderThatMeetsTheEndWhileOpeningCostsOnlyWhatTheFileHold
     }
 }
 
+TEST (DecoderFaults, ACompressedFileIsBelievedNoFurtherThanItsSizeCouldHold)
+{
+    // 90 bytes found by fuzzing, after which the framework's FLAC reader answers every read with
+    // zeros: it took 4.2 GB. The densest FLAC frame packs 65,535 samples of a constant 4-bit value
+    // into 12 bytes (8 of header, 2 of subframe, 2 of check), so no 90-byte file holds more than
+    // 90 x 65,535 / 12 frames (491,512.5; 491,580 rounding the rate a byte up to 5,462).
+    auto damaged = vdtest::sourceDir().getChildFile ("tests/fuzz/corpus/sample_flac/90-bytes-answered-with-zeros-after-a-seek");
+    ASSERT_EQ (damaged.getSize(), 90);
+    TempDir dir;
+    auto file = dir.child ("damaged.flac");
+    ASSERT_TRUE (damaged.copyFileTo (file));
+    Formats formats;
+    auto loaded = formats.read (file);
+    if (loaded.buffer != nullptr)
+        EXPECT_LE (loaded.buffer->getNumSamples(), 90 * 5462);
+
+    // Ten minutes of digital silence, the most a compressed file packs, still load whole.
+    auto silence = dir.child ("silence.flac");
+    ASSERT_TRUE (vdtest::runTool ({ "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                    "anullsrc=r=48000:cl=stereo", "-t", "600", "-c:a", "flac",
+                                    silence.getFullPathName() }).ok);
+    auto whole = formats.read (silence);
+    ASSERT_NE (whole.buffer, nullptr);
+    EXPECT_EQ (whole.length, 48000 * 600);
+}
+
 TEST (DecoderFaults, LowRateMp3sLoadAtTheirRealLength)
 {
     // Two seconds of tone, encoded by LAME. Below 32 kHz an MP3 is MPEG-2 or 2.5, whose frames
