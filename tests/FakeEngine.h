@@ -14,7 +14,7 @@
 namespace vdtest
 {
 /** A stand-in engine in a temporary folder: "python" is a shell script that records its
-    arguments (one a line, in args.txt) and runs the engine script with /bin/sh, and the engine
+    arguments (one a line, in args.txt, which appears whole) and runs the engine script with /bin/sh, and the engine
     script is whatever shell text the test gives. VD_PYTHON and VD_ENGINE point at them while the
     object lives. In the engine text, $DIR is the folder. */
 class FakeEngine
@@ -24,7 +24,10 @@ public:
     {
         python().replaceWithText (
             "#!/bin/sh\n"
-            "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+            // Written aside and renamed, so a test that waits for args.txt never reads it half-written.
+            "d=\"$(dirname \"$0\")\"\n"
+            "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/args.txt.part\"\n"
+            "mv -f \"$d/args.txt.part\" \"$d/args.txt\"\n"
             "shift\n"
             "exec /bin/sh \"$@\"\n",
             false, false, "\n");
