@@ -97,6 +97,14 @@ juce_add_binary_data(VardelloData
     NAMESPACE VardelloData
     SOURCES "${CMAKE_SOURCE_DIR}/core/script/vd_engine.py" ${VARDELLO_RESOURCES})
 set_target_properties(VardelloData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# JUCE 7's rule for these watches only its list of file names, so an edited engine script would
+# stay unpacked in an incremental build: make the rule depend on the files themselves as well.
+set(vardello_data_first "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VardelloData/JuceLibraryCode/BinaryData1.cpp")
+get_source_file_property(vardello_data_generated "${vardello_data_first}" GENERATED)
+if(vardello_data_generated)
+    add_custom_command(OUTPUT "${vardello_data_first}" APPEND
+        DEPENDS "${CMAKE_SOURCE_DIR}/core/script/vd_engine.py" ${VARDELLO_RESOURCES})
+endif()
 
 # No modal loops: a box that ran one would hold the host's message thread until it is dismissed.
 # Every box is shown asynchronously, and with loops off any blocking call fails to compile.

@@ -533,7 +533,15 @@ def run_prepare(channel, models):
                      + ". Accept its licence on " + MODEL_PAGE + ".")
     path = temp_path(SELFTEST_NAME)
     sound, sr = selftest_sound()
-    write_wav(path, sound, sr)
+    # Another instance may be testing at the same moment: each writes its own file aside and
+    # renames it over the shared name, so no reader ever sees a half-written test sound.
+    aside = temp_path("Vardello_selftest_" + str(os.getpid()) + ".part")
+    try:
+        write_wav(aside, sound, sr)
+        os.replace(aside, path)
+    except BaseException:
+        remove_quietly(aside)
+        raise
     run_job(channel, models, {"cmd": "transcribe", "audio": path, "model": "medium",
                               "instruments": None})
 

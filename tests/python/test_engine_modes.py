@@ -5,7 +5,7 @@ import shutil
 
 import pytest
 
-from engine_runner import STANDIN
+from engine_runner import STANDIN, parse_protocol
 from sounds import render, silence, wandering_clicks
 
 NO_GRID = '{"type": "grid", "found": false, "bpm": 0.0, "downbeat": 0.0, "beats_per_bar": 4, "steady": false}'
@@ -227,6 +227,19 @@ def test_prepare_writes_the_test_sound_as_described(engine):
         want[on] = sum(0.25 / h * np.sin(2 * np.pi * f0 * h * t[on]) * np.exp(-2 * (t[on] - i))
                        for h in range(1, 9))
     assert np.max(np.abs(got - want)) <= 1.0 / 32768
+
+
+def test_prepare_runs_of_several_instances_at_once_each_read_a_whole_test_sound(engine):
+    import subprocess
+    # Installers of two plug-in instances share the temporary directory and the test file's name.
+    for _ in range(3):
+        runs = [subprocess.Popen(engine.command(["--prepare"]), stdout=subprocess.PIPE, text=True,
+                                 env=engine.env()) for _ in range(6)]
+        for p in runs:
+            out, _ = p.communicate(timeout=120)
+            assert p.returncode == 0, out
+            assert [m["pitch"] for m in parse_protocol(out) if m["type"] == "note"] == [60, 64, 67, 72]
+    assert sorted(x.name for x in engine.tmp.iterdir()) == ["Vardello_selftest.wav"]
 
 
 def test_prepare_reports_a_failed_download_and_fails_its_job(engine):
