@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/OutsideNumbers.h"
 #include "core/SampleFile.h"
 
 namespace vd
@@ -19,7 +20,7 @@ std::optional<Note> boundedNote (Note note, double limit)
     if (! (note.start >= 0.0 && note.start < limit) || ! std::isfinite (note.end))
         return std::nullopt;
     note.end = std::clamp (note.end, 0.0, limit);
-    note.loud = note.loud > 0.0f ? std::min (note.loud, 1.0f) : 0.0f;
+    note.loud = unitLoudness (note.loud);
     return note;
 }
 

@@ -13,9 +13,6 @@
 
 namespace
 {
-// A saved tempo outside the usable range is taken as no tempo at all, so a damaged project cannot
-// overflow the MIDI tempo field or the seconds-to-ticks arithmetic.
-
 /** Beats per bar as saved, or 4 when missing or outside what a time signature can hold. */
 int beatsPerBarOf (const juce::ValueTree& ui)
 {
@@ -140,6 +137,8 @@ void VardelloProcessor::restoreDocument (const juce::ValueTree& restoredUi)
     const auto bpm = vd::readOutsideDouble (restoredUi.getProperty ("bpm", 120.0));
     const auto downbeat = downbeatOf (restoredUi);
     const auto beatsPerBar = beatsPerBarOf (restoredUi);
+    // A saved tempo outside the usable range is no tempo at all, so a damaged project cannot
+    // overflow the MIDI tempo field or the seconds-to-ticks arithmetic.
     const bool hasTempo = restoredUi.hasProperty ("bpm") && vd::usableTempo (bpm);
     const auto savedFrom = (int) restoredUi.getProperty ("bpmFrom", hasTempo ? 1 : 0);
 

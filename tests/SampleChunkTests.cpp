@@ -335,7 +335,8 @@ TEST (SampleChunks, AnExtensibleFormatTheFrameworkCannotLayOutIsRefused)
     // 128 upward in a channel type whose values end at 255: 129 or more unnamed channels make it
     // form a value the type cannot hold (undefined behaviour). It reads the count as a signed
     // 16-bit number (0xffff is -1: nothing to lay out), the mask as a signed 32-bit number whose
-    // magnitude's bits it counts, and lays out nothing for a format chunk without a mask. No such file is audio the loader takes (at most 64 channels).
+    // magnitude's bits it counts, and lays out nothing for a format chunk without a mask. No such
+    // file is audio the loader takes (at most 64 channels).
     struct Case
     {
         const char* name;
