@@ -2,6 +2,7 @@
 
 #include "core/EngineProtocol.h"
 #include "core/OutsideJson.h"
+#include "core/platform/UserFolders.h"
 
 #include <algorithm>
 #include <utility>
@@ -211,7 +212,18 @@ juce::File EngineJob::supportDir()
     auto dir = environmentValue ("VD_SUPPORT_DIR");
     if (dir.isNotEmpty())
         return juce::File (dir);
-    return homeDir().getChildFile ("Library/Application Support/ZAMP/Vardello");
+    return supportDirFor (homeDir(), vd::platform::processEnvironment);
+}
+
+juce::File EngineJob::supportDirFor (const juce::File& home, const std::function<juce::String (const char*)>& environment)
+{
+    const auto inside = [] (const juce::File& base) { return base.getChildFile ("ZAMP/Vardello"); };
+    const auto current = inside (vd::platform::userDataFolder (home, environment));
+    const auto installed = [] (const juce::File& support) { return support.getChildFile ("venv/bin/python").existsAsFile(); };
+    if (auto earlier = vd::platform::earlierUserDataFolder (home))
+        if (installed (inside (*earlier)) && ! installed (current))
+            return inside (*earlier);
+    return current;
 }
 
 juce::File EngineJob::pythonExe() { return pythonExeIn (supportDir()); }

@@ -45,6 +45,11 @@ public:
 
     // Where the engine lives. Read from the environment on every call; nothing is cached.
     static juce::File supportDir();
+
+    /** The support folder of a user with this home folder when "VD_SUPPORT_DIR" is not set:
+        ZAMP/Vardello in the system's folder for large per-user data, unless an installation
+        (venv/bin/python) stands at the place an earlier release used and none at that one. */
+    static juce::File supportDirFor (const juce::File& home, const std::function<juce::String (const char*)>& environment);
     static juce::File pythonExe();
     static juce::File engineScript();
     static bool isInstalled();

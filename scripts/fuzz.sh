@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes one target of tests/fuzz with libFuzzer for a number of minutes.
 # Usage: scripts/fuzz.sh TARGET MINUTES [libFuzzer options...]
-#   TARGET: sample_wav sample_aiff sample_flac sample_mp3 sample_ogg sample_m4a state engine_line
-#           network_answer manifest
+#   TARGET: sample_wav sample_aiff sample_flac sample_mp3 sample_ogg sample_m4a state settings
+#           engine_line network_answer manifest
 #   FUZZ_WORKERS=N  fuzzing processes at once (default 1); FUZZ_BUILD=dir (default build-fuzz);
 #   FUZZ_BUILD_JOBS=N  compile jobs of the build (default: all cores)
 # The clang build (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer's coverage) is
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets="sample_wav sample_aiff sample_flac sample_mp3 sample_ogg sample_m4a state engine_line network_answer manifest"
+targets="sample_wav sample_aiff sample_flac sample_mp3 sample_ogg sample_m4a state settings engine_line network_answer manifest"
 if [ $# -lt 2 ] || ! [[ " $targets " == *" $1 "* ]] || ! [[ "$2" =~ ^[1-9][0-9]*$ ]]; then
     echo "usage: $0 TARGET MINUTES [libFuzzer options...]" >&2
     echo "targets: $targets" >&2
@@ -35,10 +35,11 @@ fi
 cmake --build "$build" --parallel "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "fuzz_$target"
 
 # A dictionary of the input's tokens: chunk and box names of each sample format, XML markup of a
-# state, JSON and field names of the engine's lines and the network's answers.
+# state and of the settings file, JSON and field names of the engine's lines and the network's answers.
 case "$target" in
     sample_*) dict="tests/fuzz/dict/${target#sample_}.dict" ;;
     state) dict="tests/fuzz/dict/xml.dict" ;;
+    settings) dict="tests/fuzz/dict/settings.dict" ;;
     *) dict="tests/fuzz/dict/json.dict" ;;
 esac
 

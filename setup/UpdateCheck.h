@@ -9,13 +9,9 @@
 #include <thread>
 #include <utility>
 
-namespace juce
-{
-class PropertiesFile;
-}
-
 namespace vd
 {
+class SettingsFile;
 class NetworkStop;
 
 /** Compares two version texts piece by piece at the dots, numerically; a missing piece is 0 and a
@@ -40,7 +36,7 @@ class UpdateCheck
 {
 public:
     /** Where the last stored check lives (the machine-wide preferences). The screen connects it;
-        PropertiesRecord below adapts the framework's properties file. Message thread only. */
+        PropertiesRecord below keeps it in the settings file. Message thread only. */
     class Record
     {
     public:
@@ -58,13 +54,13 @@ public:
     class PropertiesRecord : public Record
     {
     public:
-        explicit PropertiesRecord (juce::PropertiesFile& file) : props (file) {}
+        explicit PropertiesRecord (SettingsFile& file) : props (file) {}
         juce::String storedVersion() override;
         juce::String storedCheckTime() override;
         void store (juce::int64 checkedMs, const juce::String& version) override;
 
     private:
-        juce::PropertiesFile& props;
+        SettingsFile& props;
     };
 
     /** What the check depends on outside itself; tests replace the clock and the environment. */

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/EngineJob.h"
 #include "tests/JucePrinters.h"
@@ -32,7 +33,12 @@ TEST (EnginePaths, SupportDirFromTheEnvironmentOrTheHomeFolder)
 {
     vdtest::TempDir root { "vd_paths" };
     ScopedEnv home ("HOME", root.path().getFullPathName().toStdString());
+    ScopedEnv data ("XDG_DATA_HOME", std::nullopt);
+#if JUCE_MAC
     const auto fallback = root.child ("Library/Application Support/ZAMP/Vardello");
+#else
+    const auto fallback = root.child (".local/share/ZAMP/Vardello");
+#endif
     struct Case
     {
         const char* what;
@@ -50,6 +56,63 @@ TEST (EnginePaths, SupportDirFromTheEnvironmentOrTheHomeFolder)
         EXPECT_EQ (EngineJob::supportDir(), c.expected) << c.what;
     }
 }
+
+#if JUCE_LINUX
+TEST (EnginePaths, OnLinuxTheSupportFolderFollowsXdgDataHome)
+{
+    vdtest::TempDir root { "vd_paths" };
+    const auto home = root.child ("home");
+    const auto standard = home.getChildFile (".local/share/ZAMP/Vardello");
+    const auto earlier = home.getChildFile ("Library/Application Support/ZAMP/Vardello");
+    const auto xdg = root.child ("xdg");
+    struct Case
+    {
+        const char* what;
+        juce::String xdgDataHome;
+        std::vector<const char*> pythons; // installations present, relative to the root
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "unset or empty", "", {}, standard },
+        { "an absolute path", xdg.getFullPathName(), {}, xdg.getChildFile ("ZAMP/Vardello") },
+        { "a relative path is ignored", "share", {}, standard },
+        { "so is one from the home folder's tilde", "~/share", {}, standard },
+        { "an installation at the earlier place stays in use",
+          "", { "home/Library/Application Support/ZAMP/Vardello/venv/bin/python" }, earlier },
+        { "... also when XDG_DATA_HOME names another place",
+          xdg.getFullPathName(), { "home/Library/Application Support/ZAMP/Vardello/venv/bin/python" }, earlier },
+        { "one at the new place wins over it",
+          "", { "home/Library/Application Support/ZAMP/Vardello/venv/bin/python",
+                "home/.local/share/ZAMP/Vardello/venv/bin/python" }, standard },
+        { "an earlier folder without an installation is not one",
+          "", { "home/Library/Application Support/ZAMP/Vardello/venv/bin" }, standard },
+    };
+    for (const auto& c : cases)
+    {
+        home.deleteRecursively();
+        home.createDirectory();
+        for (auto* python : c.pythons)
+        {
+            if (juce::String (python).endsWith ("/python"))
+                makeFile (root.child (python));
+            else
+                root.child (python).createDirectory();
+        }
+        const auto env = [&c] (const char* name) { return juce::String (name) == "XDG_DATA_HOME" ? c.xdgDataHome : juce::String(); };
+        EXPECT_EQ (EngineJob::supportDirFor (home, env), c.expected) << c.what;
+    }
+
+    // VD_SUPPORT_DIR still comes first.
+    ScopedEnv env;
+    env.set ("HOME", home.getFullPathName());
+    env.set ("XDG_DATA_HOME", xdg.getFullPathName());
+    env.set ("VD_SUPPORT_DIR", "/opt/vs");
+    EXPECT_EQ (EngineJob::supportDir(), juce::File ("/opt/vs"));
+    env.unset ("VD_SUPPORT_DIR");
+    home.deleteRecursively();
+    EXPECT_EQ (EngineJob::supportDir(), xdg.getChildFile ("ZAMP/Vardello")) << "from the process's environment";
+}
+#endif
 
 TEST (EnginePaths, InterpreterAndScript)
 {

@@ -19,6 +19,7 @@ protected:
     vdtest::TempDir homeFolder { "vd-prefs-home" };
     juce::File home = homeFolder.path();
     vdtest::ScopedEnv homeEnv { "HOME", home.getFullPathName() };
+    vdtest::ScopedEnv configEnv { "XDG_CONFIG_HOME", std::nullopt };
 };
 
 juce::ValueTree projectState (std::optional<int> oldColours)
@@ -39,7 +40,7 @@ TEST_F (GlobalPrefsTest, FileLiesInTheUsersFolder)
 #if JUCE_MAC
     const auto expected = home.getChildFile ("Library/Application Support/Halvorix/Vardello.settings");
 #elif JUCE_LINUX
-    const auto expected = home.getChildFile ("Halvorix/Vardello.settings");
+    const auto expected = home.getChildFile (".config/Halvorix/Vardello.settings");
 #else
     const auto expected = settingsFile();
 #endif
@@ -51,15 +52,73 @@ TEST_F (GlobalPrefsTest, FileLiesInTheUsersFolder)
     juce::SharedResourcePointer<vd::GlobalPrefs> a, b;
     EXPECT_EQ (&a->settings(), &b->settings());
     EXPECT_EQ (a->settings().getFile(), expected);
-
-    const auto o = vd::GlobalPrefs::options();
-    EXPECT_EQ (o.millisecondsBeforeSaving, 3000);
-    EXPECT_EQ (o.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_FALSE (o.commonToAllUsers);
-    EXPECT_FALSE (o.ignoreCaseOfKeyNames);
-    EXPECT_FALSE (o.doNotSave);
-    EXPECT_EQ (o.processLock, nullptr);
 }
+
+#if JUCE_LINUX
+TEST_F (GlobalPrefsTest, OnLinuxTheFileFollowsXdgConfigHome)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::String> value;
+        juce::File expected;
+    };
+    const auto standard = home.getChildFile (".config/Halvorix/Vardello.settings");
+    const Case cases[] = {
+        { "unset", std::nullopt, standard },
+        { "empty counts as unset", "", standard },
+        { "a relative path is ignored", "conf", standard },
+        { "so is one from the home folder's tilde", "~/conf", standard },
+        { "an absolute path", "/srv/conf", juce::File ("/srv/conf/Halvorix/Vardello.settings") },
+    };
+    for (const auto& c : cases)
+    {
+        vdtest::ScopedEnv config ("XDG_CONFIG_HOME", c.value);
+        EXPECT_EQ (settingsFile(), c.expected) << c.what;
+    }
+    EXPECT_EQ (vd::GlobalPrefs::earlierSettingsFileUnder (home), home.getChildFile ("Halvorix/Vardello.settings"));
+}
+
+TEST_F (GlobalPrefsTest, AnEarlierReleasesFileInTheHomeFolderIsCopiedOnce)
+{
+    const auto earlier = home.getChildFile ("Halvorix/Vardello.settings");
+    const juce::String earlierText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                     "  <VALUE name=\"colors\" val=\"3\"/>\n  <VALUE name=\"fps\" val=\"60\"/>\n"
+                                     "</PROPERTIES>\n";
+    ASSERT_TRUE (earlier.getParentDirectory().createDirectory());
+    ASSERT_TRUE (earlier.replaceWithText (earlierText, false, false, "\n"));
+    {
+        vd::GlobalPrefs prefs;
+        EXPECT_EQ (prefs.settings().getIntValue ("colors", 0), 3);
+        EXPECT_EQ (prefs.settings().getIntValue ("fps", 30), 60);
+    }
+    EXPECT_TRUE (settingsFile().existsAsFile()) << "saved at the new place";
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText) << "the earlier file stays as it was";
+
+    {
+        vd::GlobalPrefs prefs;
+        prefs.settings().setValue ("colors", 1);
+        EXPECT_TRUE (prefs.settings().saveIfNeeded());
+    }
+    vd::GlobalPrefs again;
+    EXPECT_EQ (again.settings().getIntValue ("colors", 0), 1) << "the new file wins once it exists";
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText);
+}
+
+TEST_F (GlobalPrefsTest, ADamagedEarlierFileIsLeftAloneAndGivesDefaults)
+{
+    const auto earlier = home.getChildFile ("Halvorix/Vardello.settings");
+    ASSERT_TRUE (earlier.getParentDirectory().createDirectory());
+    ASSERT_TRUE (earlier.replaceWithText ("<PROPERTIES><?" "?>a"));
+    {
+        vd::GlobalPrefs prefs;
+        EXPECT_EQ (prefs.settings().getIntValue ("colors", 0), 0);
+    }
+    EXPECT_EQ (earlier.loadFileAsString(), "<PROPERTIES><?" "?>a");
+    EXPECT_FALSE (settingsFile().exists()) << "nothing to copy";
+    EXPECT_FALSE (earlier.getSiblingFile ("Vardello.settings.damaged").exists()) << "the earlier file is not ours to move";
+}
+#endif
 
 TEST_F (GlobalPrefsTest, DefaultsWhenThereIsNoFile)
 {
@@ -168,6 +227,7 @@ TEST_F (GlobalPrefsTest, AnUnreadableFileGivesDefaultsAndAFailedSaveSaysSo)
         vd::GlobalPrefs prefs;
         EXPECT_EQ (prefs.settings().getIntValue ("colors", 0), 0);
     }
+    EXPECT_EQ (settingsFile().getSiblingFile ("Vardello.settings.damaged").loadFileAsString(), "not a settings file <<<");
 
     // A plain file where the folder must be: the save fails and reports it.
     const auto folder = settingsFile().getParentDirectory();

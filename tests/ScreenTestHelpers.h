@@ -24,6 +24,9 @@ struct ScreenSandbox
         // The model cache in the sandbox's home folder, whatever this machine's settings.
         for (auto* name : { "HF_HUB_CACHE", "HF_HOME", "XDG_CACHE_HOME" })
             env.unset (name);
+        // The settings file and the support folder in the sandbox's home folder too.
+        env.unset ("XDG_CONFIG_HOME");
+        env.unset ("XDG_DATA_HOME");
         env.unset ("VD_ECO");
         env.unset ("VD_CRT_FORCE");
         env.unset ("VD_COLORS");

@@ -75,16 +75,19 @@ TEST (SettingsPage, ColorsStepIsSavedInThePreferencesFile)
 
     auto file = vd::GlobalPrefs::settingsFileUnder (sandbox.home);
     ASSERT_TRUE (file.existsAsFile());
-    juce::PropertiesFile onDisk (file, vd::GlobalPrefs::options());
+    // Read back by the framework's own reader, as earlier releases read the file.
+    juce::PropertiesFile::Options frameworkReader;
+    frameworkReader.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile onDisk (file, frameworkReader);
     EXPECT_EQ (onDisk.getIntValue ("colors", -1), 4);
 
     screen.resetRow (0);
     EXPECT_EQ (screen.paletteIndex(), 0);
-    juce::PropertiesFile afterReset (file, vd::GlobalPrefs::options());
+    juce::PropertiesFile afterReset (file, frameworkReader);
     EXPECT_EQ (afterReset.getValue ("colors", "unset"), "");
 
     screen.stepRow (4, 1);
-    juce::PropertiesFile afterFps (file, vd::GlobalPrefs::options());
+    juce::PropertiesFile afterFps (file, frameworkReader);
     EXPECT_EQ (afterFps.getIntValue ("fps"), 60);
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "core/SettingsFile.h"
 #include "setup/UpdateCheck.h"
 #include "tests/SetupFixtures.h"
 #include "tests/TestHelpers.h"
@@ -256,9 +257,7 @@ TEST (UpdateCheck, PropertiesRecordUsesThePreferenceKeys)
 {
     vdtest::TempDir folder ("vd_update_record");
     const auto settings = folder.child ("Vardello.settings");
-    juce::PropertiesFile::Options opts;
-    opts.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file (settings, opts);
+    vd::SettingsFile file (settings);
     file.setValue ("updateUrl", "https://old.invalid/");
     file.setValue ("updateVersion", "1.2.3");
     file.setValue ("updateChecked", "42");
@@ -268,7 +267,7 @@ TEST (UpdateCheck, PropertiesRecordUsesThePreferenceKeys)
     EXPECT_EQ (record.storedCheckTime(), "42");
     record.store (kNow, "1.3.0");
 
-    juce::PropertiesFile reread (settings, opts);  // saved at once
+    vd::SettingsFile reread (settings);  // saved at once
     EXPECT_EQ (reread.getValue ("updateChecked"), juce::String (kNow));
     EXPECT_EQ (reread.getValue ("updateVersion"), "1.3.0");
     EXPECT_FALSE (reread.containsKey ("updateUrl"));

@@ -2,42 +2,31 @@
 
 #include <array>
 
+#include "core/platform/UserFolders.h"
+
 namespace vd
 {
-GlobalPrefs::GlobalPrefs() : file (std::make_unique<juce::PropertiesFile> (options())) {}
+namespace
+{
+juce::File settingsFileIn (const juce::File& folder) { return folder.getChildFile ("Halvorix/Vardello.settings"); }
+} // namespace
+
+GlobalPrefs::GlobalPrefs() : GlobalPrefs (juce::File::getSpecialLocation (juce::File::userHomeDirectory)) {}
 
 GlobalPrefs::GlobalPrefs (const juce::File& home)
-    : file (std::make_unique<juce::PropertiesFile> (settingsFileUnder (home), options()))
+    : file (std::make_unique<SettingsFile> (settingsFileUnder (home), earlierSettingsFileUnder (home)))
 {
-}
-
-juce::PropertiesFile::Options GlobalPrefs::options()
-{
-    juce::PropertiesFile::Options o;
-    o.applicationName = "Vardello";
-    o.filenameSuffix = ".settings";
-    o.folderName = "Halvorix";
-    o.osxLibrarySubFolder = "Application Support";
-    o.commonToAllUsers = false;
-    o.ignoreCaseOfKeyNames = false;
-    o.doNotSave = false;
-    o.millisecondsBeforeSaving = 3000;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    o.processLock = nullptr;
-    return o;
 }
 
 juce::File GlobalPrefs::settingsFileUnder (const juce::File& home)
 {
-    const auto o = options();
-#if JUCE_MAC
-    const auto folder = home.getChildFile ("Library").getChildFile (o.osxLibrarySubFolder).getChildFile (o.folderName);
-#elif JUCE_WINDOWS
-    const auto folder = home.getChildFile ("AppData").getChildFile ("Roaming").getChildFile (o.folderName);
-#else
-    const auto folder = home.getChildFile (o.folderName);
-#endif
-    return folder.getChildFile (o.applicationName).withFileExtension (o.filenameSuffix);
+    return settingsFileIn (platform::userSettingsFolder (home, platform::processEnvironment));
+}
+
+juce::File GlobalPrefs::earlierSettingsFileUnder (const juce::File& home)
+{
+    const auto earlier = platform::earlierUserSettingsFolder (home);
+    return earlier ? settingsFileIn (*earlier) : juce::File();
 }
 
 int GlobalPrefs::migratedColours (int oldValue) noexcept

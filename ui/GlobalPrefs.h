@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/SettingsFile.h"
+
 namespace vd
 {
 /** The settings that belong to the computer rather than to a project: palette ("colors"), frame rate
@@ -14,15 +16,17 @@ namespace vd
 class GlobalPrefs
 {
 public:
-    /** Opens the user's file: ~/Library/Application Support/Halvorix/Vardello.settings on macOS,
-        ~/Halvorix/Vardello.settings on Linux (the framework's places; "~" is $HOME). */
+    /** Opens the user's file, Halvorix/Vardello.settings in the system's folder for per-user
+        settings: ~/Library/Application Support on macOS, $XDG_CONFIG_HOME or ~/.config on Linux
+        ("~" is $HOME). A Linux user who has none there yet but one from an earlier release in the
+        home folder (~/Halvorix/Vardello.settings) gets that one's values, copied. */
     GlobalPrefs();
 
     /** Opens the file that a user with this home folder has (tests point it at a temporary folder). */
     explicit GlobalPrefs (const juce::File& home);
 
-    /** The property set of the file. */
-    juce::PropertiesFile& settings() noexcept { return *file; }
+    /** The settings of the file. Several processes share it (see SettingsFile). */
+    SettingsFile& settings() noexcept { return *file; }
 
     /** Copies an old project's palette choice into the machine-wide one, once: when this file has no
         "colors" yet and the state's "UI" child (created when missing) has one. The project keeps its
@@ -33,14 +37,14 @@ public:
         0 -> 0 (LAB), 1 -> 2 (PHOSPHOR), 2 -> 3 (AMBER), 3 -> 4 (TOXIC). */
     static int migratedColours (int oldValue) noexcept;
 
-    /** The options the file is opened with. */
-    static juce::PropertiesFile::Options options();
-
-    /** Where the file lies for a user with this home folder. */
+    /** Where the file lies for a user with this home folder and the process's environment. */
     static juce::File settingsFileUnder (const juce::File& home);
 
+    /** Where an earlier release kept it for that user; empty when the place never moved. */
+    static juce::File earlierSettingsFileUnder (const juce::File& home);
+
 private:
-    std::unique_ptr<juce::PropertiesFile> file;
+    std::unique_ptr<SettingsFile> file;
 
     JUCE_DECLARE_NON_COPYABLE (GlobalPrefs)
 };
