@@ -7,7 +7,9 @@ if(VARDELLO_JUCE_DIR)
         message(FATAL_ERROR "VARDELLO_JUCE_DIR (${VARDELLO_JUCE_DIR}) is not a JUCE source folder: "
                             "it needs CMakeLists.txt and modules/ at its top")
     endif()
-    add_subdirectory("${VARDELLO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE")
+    # Out of `all` and out of `cmake --install`: installing the plug-ins must not copy the
+    # framework's headers and tools along; what the plug-ins need of it is still built.
+    add_subdirectory("${VARDELLO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
 else()
     find_package(JUCE CONFIG REQUIRED)
 endif()

@@ -58,6 +58,20 @@ if(UNIX AND NOT APPLE)
         add_test(NAME host_vst3_factory
             COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tests/hosts/vst3_factory.py" "$<TARGET_FILE:Vardello_VST3>")
         set_tests_properties(host_vst3_factory PROPERTIES TIMEOUT 120)
+
+        # What `cmake --install` puts where hosts look, loaded from there: needs the release build
+        # (no test hooks) that scripts/setup.sh makes beside this one.
+        set(VARDELLO_RELEASE_BUILD "${CMAKE_BINARY_DIR}-release" CACHE PATH
+            "A build configured without test hooks, which the install test installs")
+        set(vardello_hooked_build)
+        if(VARDELLO_TEST_HOOKS)
+            set(vardello_hooked_build "${CMAKE_BINARY_DIR}")
+        endif()
+        add_test(NAME install_release
+            COMMAND "${BASH_PROGRAM}" "${CMAKE_SOURCE_DIR}/tests/hosts/install_release.sh"
+                    "${VARDELLO_RELEASE_BUILD}" "$<TARGET_FILE:vardello_lv2_host>" "${SYSTEM_PYTHON}"
+                    ${vardello_hooked_build})
+        set_tests_properties(install_release PROPERTIES TIMEOUT 180)
     endif()
 endif()
 

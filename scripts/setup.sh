@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need, then configures and builds.
+# Installs every Debian package the build and the tests need, then configures and builds the test
+# build, its sanitizer twin (<build-dir>-san) and a release build without test hooks (<build-dir>-release).
 # Usage: scripts/setup.sh [build-dir]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,3 +28,8 @@ cmake --build "$build" --parallel
 cmake -S . -B "$build-san" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARDELLO_TEST_HOOKS=ON \
     -DVARDELLO_SANITIZE=ON -DVARDELLO_BENCH=OFF "${launcher[@]}"
 cmake --build "$build-san" --parallel --target vardello_tests vardello_fuzz_replays
+# A release build as users get it (no test hooks; the plug-ins and the stand-alone only), which the
+# install test installs and loads.
+cmake -S . -B "$build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARDELLO_TEST_HOOKS=OFF \
+    -DVARDELLO_TESTS=OFF -DVARDELLO_BENCH=OFF "${launcher[@]}"
+cmake --build "$build-release" --parallel --target Vardello_VST3 Vardello_LV2 Vardello_Standalone

@@ -12,6 +12,10 @@ if [ ! -d "$san" ]; then
 fi
 cmake --build "$build" --parallel
 cmake --build "$san" --parallel --target vardello_tests vardello_fuzz_replays
+# The release build that the install test installs (setup.sh makes it): brought up to date too.
+if [ -d "$build-release" ]; then
+    cmake --build "$build-release" --parallel --target Vardello_VST3 Vardello_LV2 Vardello_Standalone
+fi
 
 # Some tests open windows: give them a virtual display when none is there.
 run_ctest() {

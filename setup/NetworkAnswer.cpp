@@ -1,5 +1,7 @@
 #include "setup/NetworkAnswer.h"
 
+#include "core/ExactCompare.h"
+
 #include <cmath>
 #include <limits>
 
@@ -25,7 +27,7 @@ std::optional<juce::int64> wholeNumber (const juce::var& value)
     // -2^63 and 2^63 are exact doubles; every whole double in [-2^63, 2^63) converts exactly.
     constexpr double limit = 9223372036854775808.0;
     auto d = (double) value;
-    if (! std::isfinite (d) || d != std::floor (d) || d < -limit || d >= limit)
+    if (! std::isfinite (d) || ! exactlyEqual (d, std::floor (d)) || d < -limit || d >= limit)
         return std::nullopt;
     return (juce::int64) d;
 }

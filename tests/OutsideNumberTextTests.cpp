@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ExactCompare.h"
 #include "core/OutsideNumbers.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ bool sameDouble (double a, double b)
 {
     if (std::isnan (a) || std::isnan (b))
         return std::isnan (a) && std::isnan (b);
-    return a == b && std::signbit (a) == std::signbit (b);
+    return vd::exactlyEqual (a, b) && std::signbit (a) == std::signbit (b);
 }
 } // namespace
 
