@@ -88,6 +88,19 @@ else()
     list(FILTER VARDELLO_SOURCES EXCLUDE REGEX ".*_hooks\\.cpp$")
 endif()
 target_sources(Vardello PRIVATE ${VARDELLO_SOURCES})
+
+# JUCE 8's recommended warnings hold -Wfloat-equal and -Wdangling-else, JUCE 7's do not: our own
+# files get both on either version, so a build here shows what a JUCE 8 build would. JUCE 7's
+# headers raise them by the dozen, so there its modules folder is read as system headers (GCC then
+# ignores the same folder's -I), and only our code is judged.
+set(VARDELLO_OWN_WARNINGS)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(VARDELLO_OWN_WARNINGS -Wfloat-equal -Wdangling-else)
+    set_property(SOURCE ${VARDELLO_SOURCES} APPEND PROPERTY COMPILE_OPTIONS ${VARDELLO_OWN_WARNINGS})
+    if(NOT VARDELLO_JUCE_DIR AND JUCE_MODULES_DIR)
+        target_compile_options(Vardello PRIVATE -isystem "${JUCE_MODULES_DIR}")
+    endif()
+endif()
 target_include_directories(Vardello PUBLIC "${CMAKE_SOURCE_DIR}")
 
 # Binary resources: the engine script and everything under resources/.
@@ -154,5 +167,5 @@ function(vardello_link_shared_code target)
     target_link_libraries(${target} PRIVATE Vardello VardelloData)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Vardello,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Vardello,COMPILE_DEFINITIONS>)
-    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:Vardello,COMPILE_OPTIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:Vardello,COMPILE_OPTIONS> ${VARDELLO_OWN_WARNINGS})
 endfunction()

@@ -203,7 +203,9 @@ TEST (DecoderFaults, ACompressedFileIsBelievedNoFurtherThanItsSizeCouldHold)
     Formats formats;
     auto loaded = formats.read (file);
     if (loaded.buffer != nullptr)
+    {
         EXPECT_LE (loaded.buffer->getNumSamples(), 90 * 5462);
+    }
 
     // Ten minutes of digital silence, the most a compressed file packs, still load whole.
     auto silence = dir.child ("silence.flac");
