@@ -11,11 +11,12 @@ namespace
     // message thread little.
     constexpr int lockTimeoutMs = 2000;
 
-    /** The lock's name: the framework keeps it as a file in a folder that all users share, so it
-        names this user's file rather than the product. */
-    juce::String lockNameFor (const juce::File& file)
+    /** The lock's name. On Linux the framework keeps it as a file in a folder that all users
+        share (/var/tmp), so it names the user: one lock file per user, whichever settings file
+        (tests open many) it guards. */
+    juce::String lockName()
     {
-        return "Vardello.settings." + juce::String::toHexString (file.getFullPathName().hashCode64());
+        return juce::File::createLegalFileName ("Vardello.settings." + juce::SystemStats::getLogonName());
     }
 
     /** Holds the lock for its life when it could be taken within the time allowed. */
@@ -96,15 +97,21 @@ juce::StringPairArray mergeSettings (const juce::StringPairArray& current, const
 }
 
 SettingsFile::SettingsFile (const juce::File& f, const juce::File& earlier)
-    : juce::PropertySet (false), file (f), lock (lockNameFor (f))
+    : juce::PropertySet (false), file (f), lock (lockName())
 {
     const HeldLock held (lock);
     lastRead = readNow (held.isLocked());
-    if (!file.existsAsFile() && earlier != juce::File() && held.isLocked())
-        if (auto values = readSettingsFile (earlier))
-            if (writeValues (file, *values))
-                lastRead = *values;
     getAllProperties() = lastRead;
+    if (file.existsAsFile() || earlier == juce::File())
+        return;
+    if (auto values = readSettingsFile (earlier))
+    {
+        getAllProperties() = *values;
+        if (held.isLocked() && writeValues (file, *values))
+            lastRead = *values;
+        else
+            changed = true; // the earlier values count as this process's changes: the next save writes them
+    }
 }
 
 SettingsFile::~SettingsFile() { saveIfNeeded(); }
@@ -127,11 +134,12 @@ bool SettingsFile::saveIfNeeded() { return !needsToBeSaved() || save(); }
 
 bool SettingsFile::save()
 {
+    // Without the lock (its file cannot be made, or a process holds it far too long) the save
+    // still goes ahead: the write replaces the file whole, so at worst a change that another
+    // process saves at that very moment is lost, never this one nor the file.
     const HeldLock held (lock);
-    if (!held.isLocked())
-        return false;
     const juce::ScopedLock sl (getLock());
-    const auto merged = mergeSettings (readNow (true), lastRead, getAllProperties());
+    const auto merged = mergeSettings (readNow (held.isLocked()), lastRead, getAllProperties());
     if (!writeValues (file, merged))
         return false;
     lastRead = merged;

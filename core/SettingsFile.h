@@ -32,8 +32,8 @@ public:
     bool saveIfNeeded();
 
     /** Merges this process's changes into the file as it is now (see above). False when the file
-        or its folder cannot be written or the lock not taken in time; the changes then stay
-        unsaved and the next save tries again. */
+        or its folder cannot be written; the changes then stay unsaved and the next save tries
+        again. */
     bool save();
 
     /** Where a damaged file is kept. */

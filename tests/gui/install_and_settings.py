@@ -294,7 +294,9 @@ def main():
                        VD_UV_URL=base, VD_MODELS_URL=base + "medium/",
                        FAKE_UV_STANDIN=os.path.join(SOURCE, "tests", "standin"),
                        FAKE_UV_LOG=os.path.join(work, "uv-log.jsonl"), VD_ECO="1", VD_EGG="2d", VD_FONT="px")
-            for key in ("VD_CRT_FORCE", "VD_COLORS", "VD_PYTHON", "VD_ENGINE", "FAKE_UV_PIP", "FAKE_UV_VENV"):
+            # XDG_* too: the settings file must be the one in the temporary home folder.
+            for key in ("VD_CRT_FORCE", "VD_COLORS", "VD_PYTHON", "VD_ENGINE", "FAKE_UV_PIP", "FAKE_UV_VENV",
+                        "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
                 env.pop(key, None)
             proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -315,7 +317,7 @@ def main():
 
             install_until_failure(env, screen, support)
             try_again_until_ready(env, screen, support, held_part, part_path)
-            settings_colours(env, screen, os.path.join(home, "Halvorix", "Vardello.settings"))
+            settings_colours(env, screen, os.path.join(home, ".config", "Halvorix", "Vardello.settings"))
             os.remove(os.path.join(shots, "latest.png"))
             print("installed from the window (failure, then success) and stepped COLORS; screenshots in", shots)
         except Failure as e:

@@ -227,7 +227,8 @@ def main():
                 os.makedirs(os.path.join(base, name), exist_ok=True)
             common = dict(os.environ, DISPLAY=display, VD_ECO="1", VD_EGG="2d", VD_FONT="px", VD_ANIM_LOG="1",
                           TMPDIR=os.path.join(base, "tmp"), PYTHONDONTWRITEBYTECODE="1")
-            for key in ("VD_CRT_FORCE", "VD_PYTHON", "VD_ENGINE", "PYTHONPATH", "HF_HUB_CACHE"):
+            for key in ("VD_CRT_FORCE", "VD_PYTHON", "VD_ENGINE", "PYTHONPATH", "HF_HUB_CACHE",
+                        "XDG_CONFIG_HOME", "XDG_DATA_HOME"):  # settings in the temporary home folders
                 common.pop(key, None)
             without_engine(dict(common, HOME=os.path.join(base, "home"), VD_SUPPORT_DIR=os.path.join(base, "empty"),
                                 HF_HOME=os.path.join(base, "hf")), shots, wav)

@@ -127,7 +127,8 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, DISPLAY=display, HOME=home, VD_SUPPORT_DIR=os.path.join(home, "support"),
                    VD_ECO="1", VD_EGG="2d", VD_FONT="px")
-        env.pop("VD_CRT_FORCE", None)
+        for key in ("VD_CRT_FORCE", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):  # settings in the temporary home
+            env.pop(key, None)
         try:
             proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             w = Window(env, shots)

@@ -87,7 +87,7 @@ echo "scale points: $(echo "$points" | wc -l) menus, each point's value its inde
 
 # A host picks a menu entry and saves the project: the state holds that entry.
 saved() {
-    HOME="$sandbox" VD_SUPPORT_DIR="$sandbox/support" VD_UPDATE_URL="file:///nonexistent/versions.json" \
+    HOME="$sandbox" XDG_CONFIG_HOME= XDG_DATA_HOME= VD_SUPPORT_DIR="$sandbox/support" VD_UPDATE_URL="file:///nonexistent/versions.json" \
         "$host" "$uri" set "$1" "$2" | /usr/bin/python3 "$here/juce_state.py"
 }
 # parameter label | menu entry | state id | saved value

@@ -27,7 +27,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 # A home of its own, so the application's settings file does not touch the user's.
 mkdir -p "$work/home"
-HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
+HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 disown "$app_pid"  # no job-control notice when it is killed at the end
 
