@@ -3,6 +3,7 @@
 #include "core/EngineJob.h"
 #include "setup/Platform.h"
 #include "tests/BuildVersion.h"
+#include "tests/LockHolder.h"
 #include "tests/TestHelpers.h"
 
 #include <unistd.h>
@@ -466,4 +467,33 @@ TEST_F (InstallerFixture, PackageInstallCommandLine)
         EXPECT_EQ (uvCalls()[1], received.joinIntoString (" ")) << c.name;
         EXPECT_TRUE (logTexts().contains ("$ " + expected.joinIntoString (" "))) << c.name;
     }
+}
+
+TEST_F (InstallerFixture, AnInstallHeldByAnotherProcessStartsNothingUntilItsHolderDies)
+{
+    // Another host's installer holds the folder; it is killed (kill -9) later, and the system
+    // releases its lock with it.
+    vdtest::LockHolder other (support.getChildFile (vd::SupportFolderLock::installName));
+    ASSERT_TRUE (other.holds());
+    auto logBefore = support.getChildFile ("install-log.txt");
+    const auto earlier = vd::EngineSetup::logLine (juce::Time (2026, 0, 2, 3, 4, 5), "the other installer's line");
+    ASSERT_TRUE (logBefore.replaceWithText (earlier, false, false, "\n"));
+
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), vd::EngineSetup::busyMessage);
+    EXPECT_EQ (setup->state.load(), 3);
+    EXPECT_TRUE (setup->changed.load());
+    EXPECT_EQ (logBefore.loadFileAsString(), earlier);
+    EXPECT_FALSE (support.getChildFile ("_download").exists());
+    EXPECT_FALSE (support.getChildFile ("uv").exists());
+    EXPECT_TRUE (uvCalls().isEmpty());
+
+    other.die();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "");
+    EXPECT_EQ (setup->state.load(), 2);
+    // The log was appended to, never rewritten from its start.
+    EXPECT_TRUE (logBefore.loadFileAsString().startsWith (earlier));
+    EXPECT_EQ (logTexts()[logTexts().size() - 1], "DONE");
 }

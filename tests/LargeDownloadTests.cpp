@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "setup/LargeDownload.h"
+#include "setup/SupportFolderLock.h"
+#include "tests/LockHolder.h"
 #include "tests/SetupFixtures.h"
 #include "tests/TestHelpers.h"
 
@@ -636,4 +638,60 @@ TEST (LargeDownload, SizesNearTwoToThe63FailTheFreeSpaceCheck)
         EXPECT_EQ (d.bytesTotal.load(), c.size);
         EXPECT_EQ (fx.partial().existsAsFile() ? fx.partial().getSize() : 0, c.onDisk) << c.size;
     }
+}
+
+TEST (LargeDownload, AConfigCutShortAtItsLastWriteIsNoSuccess)
+{
+    // The disk fills while config.json is written: the whole text sits in the stream's buffer
+    // and reaches the disk in the final flush, whose short write the stream does not report.
+    LargeFixture fx;
+    juce::var config (new juce::DynamicObject());
+    config.getDynamicObject()->setProperty ("note", juce::String::repeatedString ("x", 3000));
+    fx.publish (1000, 1000, config);
+
+    vd::LargeDownload d (fx.options());
+    {
+        vdtest::ScopedFileSizeLimit limit (2000);  // the weights (1,000 bytes) fit
+        LargeFixture::runToEnd (d);
+    }
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "CANNOT WRITE THE MODELS FOLDER");
+    EXPECT_FALSE (fx.weights().exists());
+    EXPECT_FALSE (fx.large.getChildFile ("config.json").exists());
+    EXPECT_TRUE (fx.partial().hasIdenticalContentTo (fx.whole));  // verified, kept for the next try
+
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (fx.large.getChildFile ("config.json").loadFileAsString())),
+               juce::JSON::toString (config));
+}
+
+TEST (LargeDownload, ADownloadHeldByAnotherProcessTouchesNothingUntilItsHolderDies)
+{
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    auto& server = fx.serve();
+    auto lockFolder = fx.tmp.child ("support");
+    auto options = fx.options();
+    options.lockFolder = [lockFolder] { return lockFolder; };
+
+    // Another host resumes the same partial file (kill -9 later: the system releases its lock).
+    vdtest::LockHolder other (lockFolder.getChildFile (vd::SupportFolderLock::largeName));
+    ASSERT_TRUE (other.holds());
+    ASSERT_TRUE (fx.large.createDirectory());
+    juce::MemoryBlock all;
+    fx.whole.loadFileAsData (all);
+    ASSERT_TRUE (fx.partial().replaceWithData (all.getData(), 120000));
+
+    vd::LargeDownload d (options);
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), vd::LargeDownload::busyMessage);
+    EXPECT_EQ (fx.partial().getSize(), 120000);
+    EXPECT_TRUE (server.requests().empty());  // not even the manifest
+
+    other.die();
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
 }

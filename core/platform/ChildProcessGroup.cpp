@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+ #include <sys/prctl.h>
+#endif
+
 #include <vector>
 
 namespace vd
@@ -67,6 +71,7 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
         return false;
     }
 
+    const auto parent = getpid();
     auto child = fork();
     if (child < 0)
     {
@@ -81,6 +86,20 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
         // A host may run with its standard descriptors closed, so our pipes can sit on 0 to 2:
         // lift every descriptor we need above them before putting the standard ones in place.
         setpgid (0, 0);
+#if defined(__linux__)
+        // The tool dies with its parent: a host killed during an install must not leave the tool
+        // running on, beside the next install's. The kernel sends it when the forking thread
+        // ends, and every owner waits for its child on the thread that started it. A parent that
+        // died before this line would never send it: then the tool must not start at all.
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit (127);
+#else
+        // macOS has no such signal: a tool whose host was killed runs on to its own end (the
+        // next run's installer may meet it). Only the direct child could be watched there (a
+        // kqueue on the parent's exit needs a process of its own), so nothing is done.
+        (void) parent;
+#endif
         int out = fcntl (fds[1], F_DUPFD_CLOEXEC, 3);
         int report = fcntl (errPipe[1], F_DUPFD_CLOEXEC, 3);
         int opened = open ("/dev/null", O_RDWR | O_CLOEXEC);

@@ -11,6 +11,8 @@ namespace vd
     Killing signals the whole group, so a grandchild that inherited the pipe cannot keep a reader
     waiting after its parent is gone. A child is reaped exactly once and never signalled after it
     was reaped (its pid may belong to another process by then). POSIX only (Linux and macOS).
+    On Linux the child also gets SIGKILL when its parent dies (killed or crashed), so it never
+    outlives the host; on macOS it does, until it ends by itself.
 
     Thread use: start, kill and the destructor may run on one thread while another reads; the
     owner makes them exclusive (as EngineJob and the installer do with their locks). */
@@ -47,6 +49,9 @@ public:
     bool hasEnded() const { return reaped; }
     bool endedBySignal() const { return reaped && ! exitedNormally; }
     int getExitCode() const { return exitStatus; }
+
+    /** The child's process id once started (also after it was reaped); -1 before. */
+    pid_t processId() const { return pid; }
 
     /** After a failed start: true when the process was created but could not run the program
         (not executable, not found), false when no process could be created at all. */
