@@ -56,7 +56,7 @@ public:
     static constexpr const char* cannotDownloadMessage = "THIS BUILD CANNOT DOWNLOAD THE ENGINE";
 
     /** Another process installs into the same support folder right now. */
-    static constexpr const char* busyMessage = "ANOTHER VARDELLO IS INSTALLING THE ENGINE";
+    static constexpr const char* busyMessage = "ALREADY INSTALLING IN ANOTHER VARDELLO";
 
     /** An earlier installation began and is not complete (the engine dialog's wording). */
     static bool started();

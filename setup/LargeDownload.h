@@ -65,7 +65,7 @@ public:
     static constexpr juce::int64 spareBytes = 209715200;
 
     /** Another process downloads the LARGE model of this support folder right now. */
-    static constexpr const char* busyMessage = "ANOTHER VARDELLO IS DOWNLOADING THE LARGE MODEL";
+    static constexpr const char* busyMessage = "ALREADY DOWNLOADING IN ANOTHER VARDELLO";
 
     /** "VD_LARGE_URL" when set, else the maker's download service; one trailing "/". */
     static juce::String baseUrl();

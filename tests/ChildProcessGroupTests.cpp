@@ -71,15 +71,16 @@ TEST (ChildProcessGroup, KillEndsGrandchildrenHoldingThePipe)
 
 #if defined(__linux__)
 // Run as a process of its own by the test below (skipped in an ordinary run): starts a tool that
-// writes its pid and lives on, then waits to be killed.
+// starts a child of its own, writes both pids and lives on, then waits to be killed.
 TEST (ChildProcessGroupHelper, StartsAToolThenWaitsToBeKilled)
 {
     auto pidFile = juce::SystemStats::getEnvironmentVariable ("VD_TOOL_PID_FILE", {});
     if (pidFile.isEmpty())
         GTEST_SKIP() << "only as the helper process of ToolsDieWithTheirHost";
     vd::ChildProcessGroup tool;
-    ASSERT_TRUE (tool.start ({ "/bin/sh", "-c", "echo $$ > '" + pidFile + ".part' && mv '" + pidFile + ".part' '"
-                                                    + pidFile + "' && exec sleep 120" }));
+    ASSERT_TRUE (tool.start ({ "/bin/sh", "-c",
+                               "sleep 120 & echo $$ $! > '" + pidFile + ".part' && mv '" + pidFile + ".part' '"
+                                   + pidFile + "' && wait" }));
     for (;;)
         juce::Thread::sleep (1000);
 }
@@ -87,7 +88,7 @@ TEST (ChildProcessGroupHelper, StartsAToolThenWaitsToBeKilled)
 TEST (ChildProcessGroup, ToolsDieWithTheirHost)
 {
     // A host killed during an install (kill -9: nothing of it runs any more) must take the tool
-    // it started with it.
+    // it started with it, and what the tool started (uv's own children).
     vdtest::TempDir tmp { "vd child test" };
     auto pidFile = tmp.child ("tool.pid");
     vdtest::ScopedEnv env;
@@ -96,14 +97,19 @@ TEST (ChildProcessGroup, ToolsDieWithTheirHost)
     vd::ChildProcessGroup host;
     ASSERT_TRUE (host.start ({ self.getFullPathName(), "--gtest_filter=ChildProcessGroupHelper.*" }));
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return pidFile.existsAsFile(); }, 60000));
-    auto toolPid = pidFile.loadFileAsString().trim().getIntValue();
-    ASSERT_GT (toolPid, 0);
-    ASSERT_EQ (::kill (toolPid, 0), 0);
+    auto pids = juce::StringArray::fromTokens (pidFile.loadFileAsString().trim(), " ", "");
+    ASSERT_EQ (pids.size(), 2);
+    for (auto& p : pids)
+        ASSERT_FALSE (vdtest::processGone (p.getIntValue())) << p;
 
     host.kill();  // the host's group only: the tool has a group of its own
     ASSERT_TRUE (host.waitForProcessToFinish (-1));
-    EXPECT_TRUE (vdtest::pumpUntil ([toolPid] { return vdtest::processGone (toolPid); }, 30000));
-    if (! vdtest::processGone (toolPid))
-        ::kill (toolPid, SIGKILL);
+    for (auto& p : pids)
+    {
+        auto id = p.getIntValue();
+        EXPECT_TRUE (vdtest::pumpUntil ([id] { return vdtest::processGone (id); }, 30000)) << p;
+        if (! vdtest::processGone (id))
+            ::kill (id, SIGKILL);
+    }
 }
 #endif

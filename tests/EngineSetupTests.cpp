@@ -481,7 +481,7 @@ TEST_F (InstallerFixture, AnInstallHeldByAnotherProcessStartsNothingUntilItsHold
 
     auto setup = makeSetup();
     runToEnd (*setup);
-    EXPECT_EQ (setup->getErrorText(), vd::EngineSetup::busyMessage);
+    EXPECT_EQ (setup->getErrorText(), "ALREADY INSTALLING IN ANOTHER VARDELLO");
     EXPECT_EQ (setup->state.load(), 3);
     EXPECT_TRUE (setup->changed.load());
     EXPECT_EQ (logBefore.loadFileAsString(), earlier);

@@ -686,7 +686,7 @@ TEST (LargeDownload, ADownloadHeldByAnotherProcessTouchesNothingUntilItsHolderDi
     vd::LargeDownload d (options);
     LargeFixture::runToEnd (d);
     EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
-    EXPECT_EQ (d.error(), vd::LargeDownload::busyMessage);
+    EXPECT_EQ (d.error(), "ALREADY DOWNLOADING IN ANOTHER VARDELLO");
     EXPECT_EQ (fx.partial().getSize(), 120000);
     EXPECT_TRUE (server.requests().empty());  // not even the manifest
 
