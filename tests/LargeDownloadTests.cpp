@@ -695,3 +695,111 @@ TEST (LargeDownload, ADownloadHeldByAnotherProcessTouchesNothingUntilItsHolderDi
     EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
     EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
 }
+
+#if defined(__linux__)
+// Run as a process of its own by the tests below (skipped in an ordinary run): one host's LARGE
+// download, started once the barrier file appears; its end goes to the result file as
+// "<state> <error>".
+TEST (LargeDownloadHelper, DownloadsIntoTheSharedFolder)
+{
+    auto value = [] (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); };
+    if (value ("VD_HELPER_LARGE_DIR").isEmpty())
+        GTEST_SKIP() << "only as a helper process of the two-process LARGE tests";
+    const juce::File large (value ("VD_HELPER_LARGE_DIR")), lockFolder (value ("VD_HELPER_LOCK_DIR")),
+        barrier (value ("VD_HELPER_BARRIER")), result (value ("VD_HELPER_RESULT"));
+    const auto base = value ("VD_HELPER_BASE");
+    vd::LargeDownload::Options o;
+    o.folder = [large] { return large; };
+    o.baseUrl = [base] { return base; };
+    o.freeBytes = [] (const juce::File&) { return (juce::int64) 1 << 50; };
+    o.lockFolder = [lockFolder] { return lockFolder; };
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return barrier.exists(); }, 60000));
+    vd::LargeDownload d (o);
+    LargeFixture::runToEnd (d);
+    juce::TemporaryFile aside (result);
+    aside.getFile().replaceWithText (juce::String (d.state.load()) + " " + d.error());
+    aside.overwriteTargetFileWithTemporary();
+}
+
+namespace
+{
+/** One helper process of the test program running LargeDownloadHelper against the fixture. */
+struct LargeHost
+{
+    vd::ChildProcessGroup process;
+    juce::File result;
+
+    LargeHost (LargeFixture& fx, const juce::File& lockFolder, const juce::File& barrier, const juce::String& name)
+        : result (fx.tmp.child (name + ".result"))
+    {
+        vdtest::ScopedEnv env;
+        env.set ("VD_HELPER_LARGE_DIR", fx.large.getFullPathName());
+        env.set ("VD_HELPER_LOCK_DIR", lockFolder.getFullPathName());
+        env.set ("VD_HELPER_BARRIER", barrier.getFullPathName());
+        env.set ("VD_HELPER_RESULT", result.getFullPathName());
+        env.set ("VD_HELPER_BASE", fx.base);
+        auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        EXPECT_TRUE (process.start ({ self.getFullPathName(), "--gtest_filter=LargeDownloadHelper.*" }));
+    }
+
+    /** "<state> <error>" once the helper has ended. */
+    juce::String outcome()
+    {
+        EXPECT_TRUE (process.waitForProcessToFinish (120000));
+        return result.loadFileAsString();
+    }
+};
+
+const juce::String doneOutcome = juce::String ((int) vd::LargeDownload::done) + " ";
+const juce::String busyOutcome = juce::String ((int) vd::LargeDownload::failed) + " ALREADY DOWNLOADING IN ANOTHER VARDELLO";
+} // namespace
+
+TEST (LargeDownload, TwoHostsInOneFolderEndWithTheExactWeights)
+{
+    // Two processes that share the support folder start at the same moment (a barrier file
+    // releases both) and both find the same partial file to resume. Whichever comes second
+    // either finds the lock held and touches nothing, or comes after the first has finished;
+    // either way the weights are exact and nobody reports a download it did not make.
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    fx.serve ({ "--slow", "8192:0.01" });
+    ASSERT_TRUE (fx.large.createDirectory());
+    juce::MemoryBlock all;
+    fx.whole.loadFileAsData (all);
+    ASSERT_TRUE (fx.partial().replaceWithData (all.getData(), 60000));
+    auto lockFolder = fx.tmp.child ("support");
+    auto barrier = fx.tmp.child ("go");
+
+    LargeHost first (fx, lockFolder, barrier, "first"), second (fx, lockFolder, barrier, "second");
+    ASSERT_TRUE (barrier.create());
+    juce::StringArray outcomes { first.outcome(), second.outcome() };
+    for (auto& o : outcomes)
+        EXPECT_TRUE (o == doneOutcome || o == busyOutcome) << o;
+    EXPECT_TRUE (outcomes.contains (doneOutcome));
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+    EXPECT_FALSE (fx.partial().exists());
+}
+
+TEST (LargeDownload, AHostKilledInMidDownloadLeavesAPrefixTheNextOneCompletes)
+{
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    fx.serve ({ "--slow", "4096:0.02" });
+    auto lockFolder = fx.tmp.child ("support");
+    auto barrier = fx.tmp.child ("go");
+    ASSERT_TRUE (barrier.create());
+
+    LargeHost doomed (fx, lockFolder, barrier, "doomed");
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return fx.partial().getSize() >= 20000; }, 60000));
+    doomed.process.kill();  // kill -9 in mid-download: its lock goes with it
+    ASSERT_TRUE (doomed.process.waitForProcessToFinish (-1));
+    EXPECT_FALSE (doomed.result.exists());
+
+    auto options = fx.options();
+    options.lockFolder = [lockFolder] { return lockFolder; };
+    vd::LargeDownload d (options);
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+}
+#endif
