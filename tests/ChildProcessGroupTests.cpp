@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/ChildProcessGroup.h"
-#include "tests/ProcessGone.h"
+#include "tests/Processes.h"
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 #include "tests/TestHelpers.h"

@@ -8,7 +8,7 @@
 
 #include "core/EngineJob.h"
 #include "tests/FakeEngine.h"
-#include "tests/ProcessGone.h"
+#include "tests/Processes.h"
 
 using vdtest::FakeEngine;
 using vdtest::RecordingListener;

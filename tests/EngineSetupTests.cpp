@@ -4,6 +4,7 @@
 #include "setup/Platform.h"
 #include "tests/BuildVersion.h"
 #include "tests/LockHolder.h"
+#include "tests/Processes.h"
 #include "tests/TestHelpers.h"
 
 #include <unistd.h>
@@ -497,3 +498,86 @@ TEST_F (InstallerFixture, AnInstallHeldByAnotherProcessStartsNothingUntilItsHold
     EXPECT_TRUE (logBefore.loadFileAsString().startsWith (earlier));
     EXPECT_EQ (logTexts()[logTexts().size() - 1], "DONE");
 }
+
+#if defined(__linux__)
+namespace
+{
+/** The installer of another host: this test program as a process of its own, running
+    SharedFolderInstaller.InstallsIntoTheGivenFolder once the barrier file appears. */
+class SharedFolderInstaller : public InstallerFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("VD_HELPER_SUPPORT", {}).isEmpty())
+            GTEST_SKIP() << "only as the helper process of the two-process installer tests";
+        InstallerFixture::SetUp();
+    }
+};
+} // namespace
+
+TEST_F (SharedFolderInstaller, InstallsIntoTheGivenFolder)
+{
+    auto value = [] (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); };
+    const juce::File shared (value ("VD_HELPER_SUPPORT")), barrier (value ("VD_HELPER_BARRIER"));
+    env.set ("VD_SUPPORT_DIR", shared.getFullPathName());
+    env.set ("FAKE_UV_PIP", value ("VD_HELPER_UV_PIP"));
+    options.supportDir = shared;
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return barrier.exists(); }, 60000));
+    auto setup = makeSetup();
+    runToEnd (*setup);
+}
+
+TEST_F (InstallerFixture, AnInstallerKilledDuringThePackageInstallTakesItsToolsAlongAndFreesTheFolder)
+{
+    // Another host installs into this support folder; its package install (a uv whose own child
+    // keeps running) is under way when that host is killed (kill -9).
+    auto barrier = tmp.child ("go");
+    ASSERT_TRUE (barrier.create());
+    vd::ChildProcessGroup other;
+    {
+        vdtest::ScopedEnv helperEnv;
+        helperEnv.set ("VD_HELPER_SUPPORT", support.getFullPathName());
+        helperEnv.set ("VD_HELPER_BARRIER", barrier.getFullPathName());
+        helperEnv.set ("VD_HELPER_UV_PIP", "hang");
+        auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        ASSERT_TRUE (other.start ({ self.getFullPathName(), "--gtest_filter=SharedFolderInstaller.*" }));
+    }
+    const auto pipCommand = "pip install --python " + support.getChildFile ("venv/bin/python").getFullPathName();
+    juce::Array<int> tools;
+    ASSERT_TRUE (vdtest::pumpUntil (
+        [&]
+        {
+            auto uv = vdtest::processesRunning (pipCommand);
+            if (uv.size() != 1)
+                return false;
+            tools = vdtest::groupMembers (uv[0]);  // uv leads a group of its own
+            return tools.size() >= 2;              // uv and the child it waits for
+        },
+        60000));
+
+    // While the other installer runs, this one starts nothing.
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "ALREADY INSTALLING IN ANOTHER VARDELLO");
+    EXPECT_TRUE (uvCalls().isEmpty());
+
+    other.kill();
+    ASSERT_TRUE (other.waitForProcessToFinish (-1));
+    for (auto pid : tools)
+    {
+        EXPECT_TRUE (vdtest::pumpUntil ([pid] { return vdtest::processGone (pid); }, 30000)) << pid;
+        if (! vdtest::processGone (pid))
+            ::kill (pid, SIGKILL);
+    }
+
+    // The next install continues from what the killed one left, alone in the folder.
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "");
+    EXPECT_EQ (setup->state.load(), 2);
+    juce::MemoryBlock installed;
+    support.getChildFile ("models/medium/model.safetensors").loadFileAsData (installed);
+    EXPECT_EQ (installed, weights);
+    EXPECT_EQ (logTexts()[logTexts().size() - 1], "DONE");  // every line whole, with its time stamp
+}
+#endif
