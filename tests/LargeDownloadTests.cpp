@@ -751,7 +751,8 @@ struct LargeHost
 };
 
 const juce::String doneOutcome = juce::String ((int) vd::LargeDownload::done) + " ";
-const juce::String busyOutcome = juce::String ((int) vd::LargeDownload::failed) + " ALREADY DOWNLOADING IN ANOTHER VARDELLO";
+const juce::String busyOutcome =
+    juce::String ((int) vd::LargeDownload::failed) + " ALREADY DOWNLOADING IN ANOTHER VARDELLO";
 } // namespace
 
 TEST (LargeDownload, TwoHostsInOneFolderEndWithTheExactWeights)

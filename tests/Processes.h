@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <csignal>
 
 /** What tests see of other processes, through /proc (Linux). */
@@ -27,17 +28,18 @@ inline bool processGone (int pid)
 inline juce::Array<int> processesRunning (const juce::String& commandLinePart)
 {
     juce::Array<int> found;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
         auto pid = entry.getFile().getFileName().getIntValue();
         if (pid <= 0 || processGone (pid))
             continue;
         juce::MemoryBlock raw;
         entry.getFile().getChildFile ("cmdline").loadFileAsData (raw);
-        for (size_t i = 0; i < raw.getSize(); ++i)
-            if (static_cast<const char*> (raw.getData())[i] == 0)
-                static_cast<char*> (raw.getData())[i] = ' ';
-        if (juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize()).contains (commandLinePart))
+        auto* bytes = static_cast<char*> (raw.getData());
+        std::replace (bytes, bytes + raw.getSize(), '\0', ' ');  // the arguments end in NULs
+        auto commandLine = juce::String::fromUTF8 (bytes, (int) raw.getSize());
+        if (commandLine.contains (commandLinePart))
             found.add (pid);
     }
     return found;
@@ -47,7 +49,8 @@ inline juce::Array<int> processesRunning (const juce::String& commandLinePart)
 inline juce::Array<int> groupMembers (int group)
 {
     juce::Array<int> found;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
         auto pid = entry.getFile().getFileName().getIntValue();
         auto fields = pid > 0 ? statFields (pid) : juce::StringArray();
