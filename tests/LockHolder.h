@@ -14,7 +14,9 @@ public:
     explicit LockHolder (const juce::File& lockFile)
     {
         lockFile.getParentDirectory().createDirectory();
-        started = process.start ({ "/usr/bin/flock", "-n", lockFile.getFullPathName(), "/bin/sh", "-c",
+        // "-o": the command does not get the lock's descriptor, so the lock goes exactly when
+        // the flock process (the one reaped by die) ends, not when its command is gone as well.
+        started = process.start ({ "/usr/bin/flock", "-n", "-o", lockFile.getFullPathName(), "/bin/sh", "-c",
                                    "echo held; exec sleep 120" });
         char c = 0;
         started = started && process.readProcessOutput (&c, 1) == 1 && c == 'h';
