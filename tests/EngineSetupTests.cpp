@@ -526,6 +526,55 @@ TEST_F (SharedFolderInstaller, InstallsIntoTheGivenFolder)
     ASSERT_TRUE (vdtest::pumpUntil ([&] { return barrier.exists(); }, 60000));
     auto setup = makeSetup();
     runToEnd (*setup);
+    if (auto result = value ("VD_HELPER_RESULT"); result.isNotEmpty())
+    {
+        juce::TemporaryFile aside { juce::File (result) };
+        aside.getFile().replaceWithText (juce::String (setup->state.load()) + " " + setup->getErrorText());
+        aside.overwriteTargetFileWithTemporary();
+    }
+}
+
+namespace
+{
+/** Starts another host's installer (SharedFolderInstaller) on the support folder; its package
+    install behaves as FAKE_UV_PIP = uvPip; with a result file, its end is written there. */
+bool startOtherInstaller (vd::ChildProcessGroup& process, const juce::File& support, const juce::File& barrier,
+                          const juce::String& uvPip, const juce::File& result = {})
+{
+    vdtest::ScopedEnv helperEnv;
+    helperEnv.set ("VD_HELPER_SUPPORT", support.getFullPathName());
+    helperEnv.set ("VD_HELPER_BARRIER", barrier.getFullPathName());
+    helperEnv.set ("VD_HELPER_UV_PIP", uvPip);
+    helperEnv.set ("VD_HELPER_RESULT", result.getFullPathName());
+    auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return process.start ({ self.getFullPathName(), "--gtest_filter=SharedFolderInstaller.*" });
+}
+} // namespace
+
+TEST_F (InstallerFixture, TwoInstallersStartedAtOnceInOneFolderLeaveOneCompleteEngine)
+{
+    // Two hosts start an installation into one support folder at the same moment (a barrier
+    // file releases both). The second either finds the folder's lock held and starts nothing,
+    // or comes after the first has finished; the engine ends complete, its log whole.
+    auto barrier = tmp.child ("go");
+    vd::ChildProcessGroup first, second;
+    ASSERT_TRUE (startOtherInstaller (first, support, barrier, "ok", tmp.child ("first.result")));
+    ASSERT_TRUE (startOtherInstaller (second, support, barrier, "ok", tmp.child ("second.result")));
+    ASSERT_TRUE (barrier.create());
+    ASSERT_TRUE (first.waitForProcessToFinish (300000));
+    ASSERT_TRUE (second.waitForProcessToFinish (300000));
+
+    juce::StringArray outcomes { tmp.child ("first.result").loadFileAsString(),
+                                 tmp.child ("second.result").loadFileAsString() };
+    for (auto& o : outcomes)
+        EXPECT_TRUE (o == "2 " || o == "3 ALREADY INSTALLING IN ANOTHER VARDELLO") << o;
+    EXPECT_TRUE (outcomes.contains ("2 "));
+    juce::MemoryBlock installed;
+    support.getChildFile ("models/medium/model.safetensors").loadFileAsData (installed);
+    EXPECT_EQ (installed, weights);
+    EXPECT_FALSE (support.getChildFile ("models/medium.partial").exists());
+    EXPECT_FALSE (support.getChildFile ("_download").exists());
+    EXPECT_TRUE (logTexts().contains ("DONE"));  // and every line whole, with its time stamp
 }
 
 TEST_F (InstallerFixture, AnInstallerKilledDuringThePackageInstallTakesItsToolsAlongAndFreesTheFolder)
@@ -535,14 +584,7 @@ TEST_F (InstallerFixture, AnInstallerKilledDuringThePackageInstallTakesItsToolsA
     auto barrier = tmp.child ("go");
     ASSERT_TRUE (barrier.create());
     vd::ChildProcessGroup other;
-    {
-        vdtest::ScopedEnv helperEnv;
-        helperEnv.set ("VD_HELPER_SUPPORT", support.getFullPathName());
-        helperEnv.set ("VD_HELPER_BARRIER", barrier.getFullPathName());
-        helperEnv.set ("VD_HELPER_UV_PIP", "hang");
-        auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        ASSERT_TRUE (other.start ({ self.getFullPathName(), "--gtest_filter=SharedFolderInstaller.*" }));
-    }
+    ASSERT_TRUE (startOtherInstaller (other, support, barrier, "hang"));
     const auto pipCommand = "pip install --python " + support.getChildFile ("venv/bin/python").getFullPathName();
     juce::Array<int> tools;
     ASSERT_TRUE (vdtest::pumpUntil (
