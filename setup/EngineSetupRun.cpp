@@ -68,7 +68,10 @@ void EngineSetup::runSteps()
             .isNotEmpty())
         return fail (cannotDownloadMessage);
 
-    if (! root.isDirectory() && ! root.createDirectory())
+    // Another host's installer may make the folder at the same moment, failing this creation:
+    // only whether the folder is there afterwards counts.
+    root.createDirectory();
+    if (! root.isDirectory())
         return fail ("CANNOT WRITE THE ENGINE FOLDER");
 
     // Before the log is opened or anything is looked at: the holder's files are in flux.

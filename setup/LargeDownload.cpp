@@ -176,7 +176,10 @@ void LargeDownload::run()
     const auto dir = runFolder;
     if (onMissingDisk (dir))
         return fail ("ITS DISK IS NOT CONNECTED");
-    if (! dir.isDirectory() && ! dir.createDirectory())
+    // An installer may make the models folder at the same moment, failing this creation of its
+    // parent: only whether the folder is there afterwards counts.
+    dir.createDirectory();
+    if (! dir.isDirectory())
         return fail ("CANNOT WRITE THE MODELS FOLDER");
 
     auto partial = dir.getChildFile (kPartial);

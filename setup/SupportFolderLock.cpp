@@ -9,7 +9,10 @@ namespace vd
 {
 SupportFolderLock::SupportFolderLock (const juce::File& folder, const char* name)
 {
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    // Another process may make the folder at the same moment, failing this creation: only
+    // whether the folder is there afterwards counts.
+    folder.createDirectory();
+    if (! folder.isDirectory())
         return;
     auto path = folder.getChildFile (name).getFullPathName();
     int opened = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
