@@ -1,5 +1,6 @@
 #include "core/EngineJob.h"
 
+#include "core/EnginePieces.h"
 #include "core/EngineProtocol.h"
 #include "core/OutsideJson.h"
 #include "core/platform/UserFolders.h"
@@ -44,6 +45,7 @@ void EngineJob::start (const juce::File& audio, const juce::String& modelName, c
     instruments = instrumentNames;
     pythonPath = pythonExe();
     scriptPath = engineScript();
+    pieceFolder = vd::pieces::folder ([] (const char* name) { return environmentValue (name); });
     startThread();
 }
 
@@ -168,12 +170,16 @@ void EngineJob::run()
     if (! threadShouldExit())
         flushBatch (batch, batchClock);
 
+    const auto enginePid = (int) running->processId();
     {
         const juce::ScopedLock sl (childLock);
         if (child->isRunning())
             child->kill();
-        child.reset();
+        child.reset();  // reaped: the engine is gone
     }
+    // A stopped engine was killed before its own clean-up could run; one that ended by itself
+    // has removed its pieces already.
+    vd::pieces::removePiecesOf (pieceFolder, enginePid);
 
     if (threadShouldExit())
         finish (false, "CANCELLED");

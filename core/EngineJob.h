@@ -94,6 +94,7 @@ private:
     // thread's setenv (the installer's) would race a getenv there.
     juce::File pythonPath;
     juce::File scriptPath;
+    juce::File pieceFolder;  // where the engine writes its temporary pieces
     std::atomic<std::int32_t> generation { 0 };
     int runGeneration = 0;                        // the generation start gave this run
     juce::CriticalSection childLock;              // guards child; recursive

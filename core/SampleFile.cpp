@@ -334,7 +334,11 @@ bool writeWav16 (const juce::File& file, const juce::AudioBuffer<float>& buffer,
 
     bool ok = writer->writeFromAudioSampleBuffer (buffer, 0, frames) && writer->flush();
     ok = ok && raw->getStatus().wasOk();
+    const auto meant = raw->getPosition();  // flush leaves the stream at the end of the data
     writer.reset();  // closes the file
+    // The stream drops a short final write without an error (a full disk gives one): the
+    // engine would read a cut sample as whole, so the size on disk decides.
+    ok = ok && file.getSize() == meant;
     if (! ok)
         file.deleteFile();
     return ok;

@@ -244,7 +244,9 @@ DownloadResult runDownload (const DownloadPlan& plan, const DownloadProfile& pro
 
     {
         auto out = std::make_unique<juce::FileOutputStream> (file, writeBufferSize);
-        if (! out->openedOk())
+        // The stream opens at the file's end, which another writer may have moved since n was
+        // measured: the bytes that follow belong at n and nowhere else.
+        if (! out->openedOk() || ! out->setPosition (n))
             return end (DownloadEnd::cannotWrite, profile.cannotWrite);
 
         juce::HeapBlock<char> buffer (readBlockSize);

@@ -11,7 +11,6 @@ namespace vd
 {
 namespace
 {
-constexpr int logBufferSize = 16 * 1024;
 constexpr int maxLineBytes = 4000;
 
 // The engine's interpreter and script for a support folder, by the rules of EngineJob::pythonExe
@@ -45,7 +44,7 @@ EngineSetup::~EngineSetup()
     killRunningTool();
     stopThread (5000);
     removeListener (&network);
-    logFile.reset();
+    logFile.close();
     std::lock_guard<std::mutex> lock (mutex);
     running.reset();
 }
@@ -127,20 +126,15 @@ juce::String EngineSetup::logLine (const juce::Time& t, const juce::String& text
 
 void EngineSetup::openLog (const juce::File& file)
 {
-    logFile.reset();
-    if (file == juce::File())
-        return;
-    logFile = std::make_unique<juce::FileOutputStream> (file, logBufferSize);
-    if (! logFile->openedOk())
-        logFile.reset();  // no log is no failure
+    logFile.close();
+    if (file != juce::File())
+        logFile.open (file);  // no log is no failure
 }
 
 void EngineSetup::log (const juce::String& text)
 {
-    if (logFile == nullptr)
-        return;
-    logFile->writeText (logLine (juce::Time::getCurrentTime(), text), false, false, nullptr);
-    logFile->flush();
+    // One write per line: appended whole even when an older process still writes the file.
+    logFile.append (logLine (juce::Time::getCurrentTime(), text));
 }
 
 void EngineSetup::fail (const juce::String& text)

@@ -8,15 +8,20 @@
 #include <mutex>
 
 #include "core/platform/ChildProcessGroup.h"
+#include "setup/AppendFile.h"
 #include "setup/EngineCatalog.h"
 #include "setup/NetworkStop.h"
+#include "setup/SupportFolderLock.h"
 
 namespace vd
 {
 /** Installs the AI engine into the support folder: the uv tool, a managed Python, the environment
     with the model package, the MEDIUM model and the engine script, proven by a test run and logged
     in install-log.txt. One per process (juce::SharedResourcePointer); an installation that was
-    stopped or failed continues from its partial files when it is started again.
+    stopped or failed continues from its partial files when it is started again. Processes that
+    share the support folder (two hosts, or a host with a process per plug-in) install one at a
+    time: a run holds the folder's install lock from its start to its end, and a run that finds
+    it held changes nothing and fails with busyMessage.
 
     The message thread calls start, stop and the destructor and reads the atomics; errorText is
     read through getErrorText. Everything else runs on the installer's own thread. */
@@ -50,6 +55,9 @@ public:
         to be fetched; it comes before anything is created. */
     static constexpr const char* cannotDownloadMessage = "THIS BUILD CANNOT DOWNLOAD THE ENGINE";
 
+    /** Another process installs into the same support folder right now. */
+    static constexpr const char* busyMessage = "ALREADY INSTALLING IN ANOTHER VARDELLO";
+
     /** An earlier installation began and is not complete (the engine dialog's wording). */
     static bool started();
     static bool started (const juce::File& supportDir);
@@ -78,7 +86,7 @@ public:
     /** Appends one time-stamped line to the open log. */
     void log (const juce::String& text);
 
-    /** Opens (or, with an empty file, closes) the log; run does this itself. */
+    /** Opens (or, with an empty file, closes) the log for appending; run does this itself. */
     void openLog (const juce::File& file);
 
     std::atomic<int> state { 0 };  // 0 idle, 1 running, 2 done, 3 failed
@@ -108,7 +116,8 @@ private:
     mutable std::mutex mutex;  // guards errorText and running
     juce::String errorText;
     std::unique_ptr<ChildProcessGroup> running;
-    std::unique_ptr<juce::FileOutputStream> logFile;
+    AppendFile logFile;
+    std::unique_ptr<SupportFolderLock> folderLock;  // held for the whole run
 
     Options options;
     juce::File root;  // the support folder of the current run, fixed by start

@@ -54,7 +54,8 @@ juce::StringArray EngineSetup::packageInstallCommand (const juce::File& uv, cons
 void EngineSetup::run()
 {
     runSteps();
-    logFile.reset();  // every end of a run closes the log
+    logFile.close();  // every end of a run closes the log
+    folderLock.reset();
 }
 
 void EngineSetup::runSteps()
@@ -67,8 +68,20 @@ void EngineSetup::runSteps()
             .isNotEmpty())
         return fail (cannotDownloadMessage);
 
-    if (! root.isDirectory() && ! root.createDirectory())
+    // Another host's installer may make the folder at the same moment, failing this creation:
+    // only whether the folder is there afterwards counts.
+    root.createDirectory();
+    if (! root.isDirectory())
         return fail ("CANNOT WRITE THE ENGINE FOLDER");
+
+    // Before the log is opened or anything is looked at: the holder's files are in flux.
+    folderLock = std::make_unique<SupportFolderLock> (root, SupportFolderLock::installName);
+    if (! folderLock->held())
+    {
+        auto busy = folderLock->busy();
+        folderLock.reset();
+        return fail (busy ? busyMessage : "CANNOT WRITE THE ENGINE FOLDER");
+    }
 
     openLog (root.getChildFile ("install-log.txt"));
     log ("=== Vardello " + options.catalog.productVersion + " - engine setup in " + root.getFullPathName());
@@ -110,7 +123,8 @@ void EngineSetup::runSteps()
                       ? juce::MemoryBlock (VardelloData::vd_engine_py, (size_t) VardelloData::vd_engine_pySize)
                       : options.engineScript;
     auto text = scriptForDisk (stored);
-    if (! script.replaceWithData (text.getData(), text.getSize()))
+    // The size too: the test run of a cut script could fail for reasons the log would misname.
+    if (! script.replaceWithData (text.getData(), text.getSize()) || script.getSize() != (juce::int64) text.getSize())
         return fail ("CANNOT WRITE THE ENGINE FOLDER");
 
     if (! runTool ({ python.getFullPathName(), "-u", script.getFullPathName(), "--prepare" }, 0.93, 1.0, 15))

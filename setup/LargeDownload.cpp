@@ -7,6 +7,7 @@
 #include "setup/NetworkAnswer.h"
 #include "setup/Platform.h"
 #include "setup/SizeArithmetic.h"
+#include "setup/SupportFolderLock.h"
 
 namespace vd
 {
@@ -32,6 +33,7 @@ LargeDownload::Options LargeDownload::Options::defaults()
     o.folder = [] { return LargeDownload::folder(); };
     o.baseUrl = [] { return LargeDownload::baseUrl(); };
     o.freeBytes = [] (const juce::File& f) { return platform::bytesFreeOnVolume (f); };
+    o.lockFolder = [] { return EngineJob::supportDir(); };
     return o;
 }
 
@@ -60,6 +62,7 @@ void LargeDownload::start()
     state = downloading;
     runBase = options.baseUrl();
     runFolder = options.folder();
+    runLockFolder = options.lockFolder ? options.lockFolder() : runFolder.getParentDirectory();
     network.rearm();
     startThread();
 }
@@ -142,11 +145,21 @@ bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
         if (out.getStatus().failed())
             return false;
     }
+    // The stream drops a short final write without an error (a full disk gives one): only the
+    // size on disk shows that the whole text arrived.
+    if (tmp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+        return false;
     return tmp.overwriteTargetFileWithTemporary();
 }
 
 void LargeDownload::run()
 {
+    // Held to the end of the run: a second process resuming the same partial file would write
+    // at its own idea of the end, and on into the weights after this one renamed them.
+    SupportFolderLock lock (runLockFolder, SupportFolderLock::largeName);
+    if (! lock.held())
+        return fail (lock.busy() ? busyMessage : "CANNOT WRITE THE MODELS FOLDER");
+
     const auto base = runBase;
     auto parse = parseLargeManifest (fetchManifest (base, network));
     if (! parse.usable())
@@ -163,7 +176,10 @@ void LargeDownload::run()
     const auto dir = runFolder;
     if (onMissingDisk (dir))
         return fail ("ITS DISK IS NOT CONNECTED");
-    if (! dir.isDirectory() && ! dir.createDirectory())
+    // An installer may make the models folder at the same moment, failing this creation of its
+    // parent: only whether the folder is there afterwards counts.
+    dir.createDirectory();
+    if (! dir.isDirectory())
         return fail ("CANNOT WRITE THE MODELS FOLDER");
 
     auto partial = dir.getChildFile (kPartial);

@@ -16,7 +16,9 @@ namespace vd
     verifies the digest, writes "config.json" (when the manifest has a "config" object) and gives
     the weights their final name.
 
-    One per process, shared by every instance. The message thread starts and cancels it and reads
+    One per process, shared by every instance; across processes that share the support folder,
+    one at a time: a run holds the folder's LARGE lock to its end, and a run that finds it held
+    touches nothing and fails with busyMessage. The message thread starts and cancels it and reads
     the atomics; errorText is read under mutex; the thread body writes the rest. */
 class LargeDownload : public juce::Thread
 {
@@ -36,6 +38,7 @@ public:
         std::function<juce::File()> folder;                      // the LARGE folder
         std::function<juce::String()> baseUrl;                   // ends in exactly one "/"
         std::function<juce::int64 (const juce::File&)> freeBytes;  // free bytes on a folder's volume
+        std::function<juce::File()> lockFolder;  // where the lock lives; empty: the LARGE folder's parent
         static Options defaults();
     };
 
@@ -60,6 +63,9 @@ public:
 
     static constexpr juce::int64 expectedSize = 5465642136;
     static constexpr juce::int64 spareBytes = 209715200;
+
+    /** Another process downloads the LARGE model of this support folder right now. */
+    static constexpr const char* busyMessage = "ALREADY DOWNLOADING IN ANOTHER VARDELLO";
 
     /** "VD_LARGE_URL" when set, else the maker's download service; one trailing "/". */
     static juce::String baseUrl();
@@ -89,6 +95,7 @@ private:
     // The request: written by start while the thread is stopped, read by run.
     juce::String runBase;
     juce::File runFolder;
+    juce::File runLockFolder;
     mutable std::mutex mutex;
     juce::String errorText;  // guarded by mutex
 

@@ -32,14 +32,15 @@ enum class UnzipEnd
 {
     done,        // the new model replaced models/medium
     stopped,     // the exit request came during the loop
-    diskFull,    // an entry or its target could not be opened, or a write failed
+    diskFull,    // an entry or its target could not be opened, a write failed or came out short
     damaged,     // no model.safetensors came out, or an entry's data was short
     cannotMove   // the finished folder could not be moved into place
 };
 
 /** Unpacks the archive into models/medium.partial (made afresh), then, when it holds the weights,
-    replaces models/medium with it. The licence goes to models/LICENSE-MODELS.txt. Refused entries
-    are logged and left out. */
+    replaces models/medium with it; on any other end models/medium.partial is removed again. An
+    entry counts as written only when its file on disk holds all its bytes after closing. The
+    licence goes to models/LICENSE-MODELS.txt. Refused entries are logged and left out. */
 UnzipEnd unzip (const juce::File& archive, const juce::File& modelsDir, const std::function<bool()>& shouldExit,
                 const std::function<void (const juce::String&)>& log);
 } // namespace vd::medium

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/ChildProcessGroup.h"
+#include "tests/Processes.h"
+#include "tests/ScopedEnv.h"
+#include "tests/TempDir.h"
+#include "tests/TestHelpers.h"
+
+#include <csignal>
 
 namespace
 {
@@ -62,3 +68,48 @@ TEST (ChildProcessGroup, KillEndsGrandchildrenHoldingThePipe)
     EXPECT_FALSE (p.exitedCleanly());
     p.kill();  // after reaping: must not signal anything
 }
+
+#if defined(__linux__)
+// Run as a process of its own by the test below (skipped in an ordinary run): starts a tool that
+// starts a child of its own, writes both pids and lives on, then waits to be killed.
+TEST (ChildProcessGroupHelper, StartsAToolThenWaitsToBeKilled)
+{
+    auto pidFile = juce::SystemStats::getEnvironmentVariable ("VD_TOOL_PID_FILE", {});
+    if (pidFile.isEmpty())
+        GTEST_SKIP() << "only as the helper process of ToolsDieWithTheirHost";
+    vd::ChildProcessGroup tool;
+    ASSERT_TRUE (tool.start ({ "/bin/sh", "-c",
+                               "sleep 120 & echo $$ $! > '" + pidFile + ".part' && mv '" + pidFile + ".part' '"
+                                   + pidFile + "' && wait" }));
+    for (;;)
+        juce::Thread::sleep (1000);
+}
+
+TEST (ChildProcessGroup, ToolsDieWithTheirHost)
+{
+    // A host killed during an install (kill -9: nothing of it runs any more) must take the tool
+    // it started with it, and what the tool started (uv's own children).
+    vdtest::TempDir tmp { "vd child test" };
+    auto pidFile = tmp.child ("tool.pid");
+    vdtest::ScopedEnv env;
+    env.set ("VD_TOOL_PID_FILE", pidFile.getFullPathName());
+    auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    vd::ChildProcessGroup host;
+    ASSERT_TRUE (host.start ({ self.getFullPathName(), "--gtest_filter=ChildProcessGroupHelper.*" }));
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return pidFile.existsAsFile(); }, 60000));
+    auto pids = juce::StringArray::fromTokens (pidFile.loadFileAsString().trim(), " ", "");
+    ASSERT_EQ (pids.size(), 2);
+    for (auto& p : pids)
+        ASSERT_FALSE (vdtest::processGone (p.getIntValue())) << p;
+
+    host.kill();  // the host's group only: the tool has a group of its own
+    ASSERT_TRUE (host.waitForProcessToFinish (-1));
+    for (auto& p : pids)
+    {
+        auto id = p.getIntValue();
+        EXPECT_TRUE (vdtest::pumpUntil ([id] { return vdtest::processGone (id); }, 30000)) << p;
+        if (! vdtest::processGone (id))
+            ::kill (id, SIGKILL);
+    }
+}
+#endif

@@ -525,3 +525,24 @@ TEST (Download, UnwritableLocalFileAndFullDisk)
     EXPECT_TRUE (r.ok()) << r.message;  // what was kept was a true prefix
     EXPECT_TRUE (pub.localMatchesWhole());
 }
+
+TEST (Download, AResumedWriteLandsWhereTheSizeWasMeasured)
+{
+    // A second process (no longer possible with the folder's lock, but the writer must not rely
+    // on it) appends to the partial file between this one's size reading and its open: the
+    // bytes that follow still belong at the measured end.
+    Published pub;
+    pub.havePrefix (150000);
+    Recorder rec;
+    auto hooks = rec.hooks();
+    bool moved = false;
+    hooks.onBytes = [&] (juce::int64, juce::int64)
+    {
+        if (! std::exchange (moved, true))
+            pub.local.appendText ("bytes another writer put at the end");
+    };
+    auto r = vd::runDownload (pub.plan (pub.fileBase()), vd::DownloadProfile::installer(), hooks);
+    ASSERT_TRUE (moved);
+    EXPECT_TRUE (r.ok()) << r.message;
+    EXPECT_TRUE (pub.localMatchesWhole());
+}

@@ -8,6 +8,7 @@
 
 #include "core/EngineJob.h"
 #include "tests/FakeEngine.h"
+#include "tests/Processes.h"
 
 using vdtest::FakeEngine;
 using vdtest::RecordingListener;
@@ -18,15 +19,7 @@ const juce::File audioFile ("/tmp/vardello test/sample in.wav");
 
 void startTranscription (EngineJob& job) { job.start (audioFile, "medium", {}, false); }
 
-/** A process that is gone, or only a zombie waiting for whoever reaps orphans here. */
-bool processGone (int pid)
-{
-    if (::kill (pid, 0) != 0)
-        return true;
-    auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-    auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim();
-    return afterName.startsWith ("Z");
-}
+using vdtest::processGone;
 
 int readPid (const juce::File& f) { return f.loadFileAsString().trim().getIntValue(); }
 
@@ -532,4 +525,31 @@ TEST (EngineJob, DestroyedOnAnotherThreadWhileACallIsDeliveredWaitsForThatCall)
     EXPECT_TRUE (vdtest::pumpUntil ([&] { return shared->ownerGone.load(); }, 10000));
     host.join();
     EXPECT_FALSE (shared->ownerWentDuringTheCall);
+}
+
+TEST (EngineJob, AStoppedEngineLeavesNoPiecesAndTouchesNoOtherEnginesPieces)
+{
+    // The runner kills the engine's process group, so the script's own clean-up never runs.
+    vdtest::TempDir tmp { "vd pieces test" };
+    vdtest::ScopedEnv env;
+    env.set ("TMPDIR", tmp.path().getFullPathName());
+    auto other = tmp.child ("Vardello_head_" + juce::String ((int) ::getpid()) + ".wav");  // a running engine's
+    ASSERT_TRUE (other.replaceWithText ("still in use"));
+    FakeEngine engine (R"(
+for kind in head body tail; do printf 'RIFF' > "$TMPDIR/Vardello_${kind}_$$.wav"; done
+echo '{"type": "status", "msg": "WRITTEN"}'
+exec sleep 30
+)");
+    RecordingListener rec;
+    EngineJob job (rec);
+    startTranscription (job);
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return rec.events.contains ("status:WRITTEN"); }));
+    auto pieces = tmp.path().findChildFiles (juce::File::findFiles, false, "Vardello_*_*.wav");
+    ASSERT_EQ (pieces.size(), 4);
+    job.stop();
+    EXPECT_FALSE (job.isThreadRunning());
+    pieces = tmp.path().findChildFiles (juce::File::findFiles, false, "Vardello_*_*.wav");
+    ASSERT_EQ (pieces.size(), 1);
+    EXPECT_EQ (pieces[0], other);
+    EXPECT_EQ (other.loadFileAsString(), "still in use");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/SetupFixtures.h"
 #include "tests/TempDir.h"
 #include "ui/EngineScriptRefresh.h"
 
@@ -74,4 +75,18 @@ TEST (EngineScriptRefresh, FailedWriteKeepsWhatIsThere)
     f.script.getChildFile ("keep.txt").replaceWithText ("keep");
     EXPECT_FALSE (vd::refreshEngineScript ({}, f.python, f.script, stored));
     EXPECT_EQ (f.script.getChildFile ("keep.txt").loadFileAsString(), "keep");
+}
+
+TEST (EngineScriptRefresh, AScriptCutShortByAFullDiskDoesNotReplaceTheOldOne)
+{
+    // The 33 bytes reach the disk in the final flush, and the disk takes 20 of them: the stream
+    // drops that short write without an error.
+    Folder f;
+    f.script.replaceWithText ("old script\n", false, false, "\n");
+    {
+        vdtest::ScopedFileSizeLimit limit (20);
+        EXPECT_FALSE (vd::refreshEngineScript ({}, f.python, f.script, stored));
+    }
+    EXPECT_EQ (f.script.loadFileAsString(), "old script\n");
+    EXPECT_EQ (f.dir.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary left";
 }

@@ -160,24 +160,47 @@ TEST (EngineSetupArchive, EntryNames)
 
 TEST (EngineSetupArchive, FullDiskWhileUnzippingKeepsTheInstalledModel)
 {
-    TempDir tmp { "vd setup test" };
-    auto zip = makeMediumZip (tmp, R"([["medium/model.safetensors", null, 300000]])");
-    auto models = tmp.child ("models");
-    auto installed = models.getChildFile ("medium/model.safetensors");
-    installed.create();
-    installed.replaceWithText ("the model that works");
-
-    vd::medium::UnzipEnd end;
+    constexpr juce::int64 entrySize = 300000;
+    struct Case
     {
-        vdtest::ScopedFileSizeLimit limit (100000);
-        end = vd::medium::unzip (zip, models, [] { return false; }, [] (const juce::String&) {});
-    }
-    EXPECT_EQ (end, vd::medium::UnzipEnd::diskFull);
-    EXPECT_EQ (installed.loadFileAsString(), "the model that works");
+        const char* name;
+        juce::int64 fileSizeLimit;
+    };
+    const Case cases[] = {
+        { "a write in mid-entry fails", 100000 },
+        // Every write before the final flush succeeds (the stream hands the disk 8,192-byte
+        // blocks, the last one ending at 286,720); the flush's short write, 4,096 bytes short of
+        // the entry, is dropped by the stream without an error.
+        { "the last write comes out short", entrySize - 4096 },
+    };
+    for (auto& c : cases)
+    {
+        TempDir tmp { "vd setup test" };
+        auto zip = makeMediumZip (tmp, R"([["medium/model.safetensors", null, 300000]])");
+        auto models = tmp.child ("models");
+        auto installed = models.getChildFile ("medium/model.safetensors");
+        installed.create();
+        installed.replaceWithText ("the model that works");
 
-    auto stopped = vd::medium::unzip (zip, models, [] { return true; }, [] (const juce::String&) {});
-    EXPECT_EQ (stopped, vd::medium::UnzipEnd::stopped);
-    EXPECT_EQ (installed.loadFileAsString(), "the model that works");
+        vd::medium::UnzipEnd end;
+        {
+            vdtest::ScopedFileSizeLimit limit (c.fileSizeLimit);
+            end = vd::medium::unzip (zip, models, [] { return false; }, [] (const juce::String&) {});
+        }
+        EXPECT_EQ (end, vd::medium::UnzipEnd::diskFull) << c.name;
+        EXPECT_EQ (installed.loadFileAsString(), "the model that works") << c.name;
+        // Nothing of the failed attempt stays to count against the next one's free space.
+        EXPECT_FALSE (models.getChildFile ("medium.partial").exists()) << c.name;
+
+        auto stopped = vd::medium::unzip (zip, models, [] { return true; }, [] (const juce::String&) {});
+        EXPECT_EQ (stopped, vd::medium::UnzipEnd::stopped) << c.name;
+        EXPECT_EQ (installed.loadFileAsString(), "the model that works") << c.name;
+
+        EXPECT_EQ (vd::medium::unzip (zip, models, [] { return false; }, [] (const juce::String&) {}),
+                   vd::medium::UnzipEnd::done)
+            << c.name;
+        EXPECT_EQ (installed.getSize(), entrySize) << c.name;
+    }
 }
 
 TEST (EngineSetupArchive, StopEndsTheCopyOfAnEntryBetweenBlocks)
@@ -190,6 +213,7 @@ TEST (EngineSetupArchive, StopEndsTheCopyOfAnEntryBetweenBlocks)
     auto end = vd::medium::unzip (zip, models, [&] { return ++asked > 3; }, [] (const juce::String&) {});
     EXPECT_EQ (end, vd::medium::UnzipEnd::stopped);
     EXPECT_LT (models.getChildFile ("medium.partial/model.safetensors").getSize(), 1000000);
+    EXPECT_FALSE (models.getChildFile ("medium.partial").exists());  // every attempt starts afresh
     EXPECT_FALSE (models.getChildFile ("medium").exists());
 }
 

@@ -3,6 +3,8 @@
 #include "core/EngineJob.h"
 #include "setup/Platform.h"
 #include "tests/BuildVersion.h"
+#include "tests/LockHolder.h"
+#include "tests/Processes.h"
 #include "tests/TestHelpers.h"
 
 #include <unistd.h>
@@ -467,3 +469,157 @@ TEST_F (InstallerFixture, PackageInstallCommandLine)
         EXPECT_TRUE (logTexts().contains ("$ " + expected.joinIntoString (" "))) << c.name;
     }
 }
+
+TEST_F (InstallerFixture, AnInstallHeldByAnotherProcessStartsNothingUntilItsHolderDies)
+{
+    // Another host's installer holds the folder; it is killed (kill -9) later, and the system
+    // releases its lock with it.
+    vdtest::LockHolder other (support.getChildFile (vd::SupportFolderLock::installName));
+    ASSERT_TRUE (other.holds());
+    auto logBefore = support.getChildFile ("install-log.txt");
+    const auto earlier = vd::EngineSetup::logLine (juce::Time (2026, 0, 2, 3, 4, 5), "the other installer's line");
+    ASSERT_TRUE (logBefore.replaceWithText (earlier, false, false, "\n"));
+
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "ALREADY INSTALLING IN ANOTHER VARDELLO");
+    EXPECT_EQ (setup->state.load(), 3);
+    EXPECT_TRUE (setup->changed.load());
+    EXPECT_EQ (logBefore.loadFileAsString(), earlier);
+    EXPECT_FALSE (support.getChildFile ("_download").exists());
+    EXPECT_FALSE (support.getChildFile ("uv").exists());
+    EXPECT_TRUE (uvCalls().isEmpty());
+
+    other.die();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "");
+    EXPECT_EQ (setup->state.load(), 2);
+    // The log was appended to, never rewritten from its start.
+    EXPECT_TRUE (logBefore.loadFileAsString().startsWith (earlier));
+    EXPECT_EQ (logTexts()[logTexts().size() - 1], "DONE");
+}
+
+#if defined(__linux__)
+namespace
+{
+/** The installer of another host: this test program as a process of its own, running
+    SharedFolderInstaller.InstallsIntoTheGivenFolder once the barrier file appears. */
+class SharedFolderInstaller : public InstallerFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("VD_HELPER_SUPPORT", {}).isEmpty())
+            GTEST_SKIP() << "only as the helper process of the two-process installer tests";
+        InstallerFixture::SetUp();
+    }
+};
+} // namespace
+
+TEST_F (SharedFolderInstaller, InstallsIntoTheGivenFolder)
+{
+    auto value = [] (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); };
+    const juce::File shared (value ("VD_HELPER_SUPPORT")), barrier (value ("VD_HELPER_BARRIER"));
+    env.set ("VD_SUPPORT_DIR", shared.getFullPathName());
+    env.set ("FAKE_UV_PIP", value ("VD_HELPER_UV_PIP"));
+    options.supportDir = shared;
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return barrier.exists(); }, 60000));
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    if (auto result = value ("VD_HELPER_RESULT"); result.isNotEmpty())
+    {
+        juce::TemporaryFile aside { juce::File (result) };
+        aside.getFile().replaceWithText (juce::String (setup->state.load()) + " " + setup->getErrorText());
+        aside.overwriteTargetFileWithTemporary();
+    }
+}
+
+namespace
+{
+/** Starts another host's installer (SharedFolderInstaller) on the support folder; its package
+    install behaves as FAKE_UV_PIP = uvPip; with a result file, its end is written there. */
+bool startOtherInstaller (vd::ChildProcessGroup& process, const juce::File& support, const juce::File& barrier,
+                          const juce::String& uvPip, const juce::File& result = {})
+{
+    vdtest::ScopedEnv helperEnv;
+    helperEnv.set ("VD_HELPER_SUPPORT", support.getFullPathName());
+    helperEnv.set ("VD_HELPER_BARRIER", barrier.getFullPathName());
+    helperEnv.set ("VD_HELPER_UV_PIP", uvPip);
+    helperEnv.set ("VD_HELPER_RESULT", result.getFullPathName());
+    auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return process.start ({ self.getFullPathName(), "--gtest_filter=SharedFolderInstaller.*" });
+}
+} // namespace
+
+TEST_F (InstallerFixture, TwoInstallersStartedAtOnceInOneFolderLeaveOneCompleteEngine)
+{
+    // Two hosts start an installation into one support folder at the same moment (a barrier
+    // file releases both). The second either finds the folder's lock held and starts nothing,
+    // or comes after the first has finished; the engine ends complete, its log whole.
+    auto barrier = tmp.child ("go");
+    vd::ChildProcessGroup first, second;
+    ASSERT_TRUE (startOtherInstaller (first, support, barrier, "ok", tmp.child ("first.result")));
+    ASSERT_TRUE (startOtherInstaller (second, support, barrier, "ok", tmp.child ("second.result")));
+    ASSERT_TRUE (barrier.create());
+    ASSERT_TRUE (first.waitForProcessToFinish (300000));
+    ASSERT_TRUE (second.waitForProcessToFinish (300000));
+
+    juce::StringArray outcomes { tmp.child ("first.result").loadFileAsString(),
+                                 tmp.child ("second.result").loadFileAsString() };
+    for (auto& o : outcomes)
+        EXPECT_TRUE (o == "2 " || o == "3 ALREADY INSTALLING IN ANOTHER VARDELLO") << o;
+    EXPECT_TRUE (outcomes.contains ("2 "));
+    juce::MemoryBlock installed;
+    support.getChildFile ("models/medium/model.safetensors").loadFileAsData (installed);
+    EXPECT_EQ (installed, weights);
+    EXPECT_FALSE (support.getChildFile ("models/medium.partial").exists());
+    EXPECT_FALSE (support.getChildFile ("_download").exists());
+    EXPECT_TRUE (logTexts().contains ("DONE"));  // and every line whole, with its time stamp
+}
+
+TEST_F (InstallerFixture, AnInstallerKilledDuringThePackageInstallTakesItsToolsAlongAndFreesTheFolder)
+{
+    // Another host installs into this support folder; its package install (a uv whose own child
+    // keeps running) is under way when that host is killed (kill -9).
+    auto barrier = tmp.child ("go");
+    ASSERT_TRUE (barrier.create());
+    vd::ChildProcessGroup other;
+    ASSERT_TRUE (startOtherInstaller (other, support, barrier, "hang"));
+    const auto pipCommand = "pip install --python " + support.getChildFile ("venv/bin/python").getFullPathName();
+    juce::Array<int> tools;
+    ASSERT_TRUE (vdtest::pumpUntil (
+        [&]
+        {
+            auto uv = vdtest::processesRunning (pipCommand);
+            if (uv.size() != 1)
+                return false;
+            tools = vdtest::groupMembers (uv[0]);  // uv leads a group of its own
+            return tools.size() >= 2;              // uv and the child it waits for
+        },
+        60000));
+
+    // While the other installer runs, this one starts nothing.
+    auto setup = makeSetup();
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "ALREADY INSTALLING IN ANOTHER VARDELLO");
+    EXPECT_TRUE (uvCalls().isEmpty());
+
+    other.kill();
+    ASSERT_TRUE (other.waitForProcessToFinish (-1));
+    for (auto pid : tools)
+    {
+        EXPECT_TRUE (vdtest::pumpUntil ([pid] { return vdtest::processGone (pid); }, 30000)) << pid;
+        if (! vdtest::processGone (pid))
+            ::kill (pid, SIGKILL);
+    }
+
+    // The next install continues from what the killed one left, alone in the folder.
+    runToEnd (*setup);
+    EXPECT_EQ (setup->getErrorText(), "");
+    EXPECT_EQ (setup->state.load(), 2);
+    juce::MemoryBlock installed;
+    support.getChildFile ("models/medium/model.safetensors").loadFileAsData (installed);
+    EXPECT_EQ (installed, weights);
+    EXPECT_EQ (logTexts()[logTexts().size() - 1], "DONE");  // every line whole, with its time stamp
+}
+#endif

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "setup/LargeDownload.h"
+#include "setup/SupportFolderLock.h"
+#include "tests/LockHolder.h"
 #include "tests/SetupFixtures.h"
 #include "tests/TestHelpers.h"
 
@@ -637,3 +639,168 @@ TEST (LargeDownload, SizesNearTwoToThe63FailTheFreeSpaceCheck)
         EXPECT_EQ (fx.partial().existsAsFile() ? fx.partial().getSize() : 0, c.onDisk) << c.size;
     }
 }
+
+TEST (LargeDownload, AConfigCutShortAtItsLastWriteIsNoSuccess)
+{
+    // The disk fills while config.json is written: the whole text sits in the stream's buffer
+    // and reaches the disk in the final flush, whose short write the stream does not report.
+    LargeFixture fx;
+    juce::var config (new juce::DynamicObject());
+    config.getDynamicObject()->setProperty ("note", juce::String::repeatedString ("x", 3000));
+    fx.publish (1000, 1000, config);
+
+    vd::LargeDownload d (fx.options());
+    {
+        vdtest::ScopedFileSizeLimit limit (2000);  // the weights (1,000 bytes) fit
+        LargeFixture::runToEnd (d);
+    }
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "CANNOT WRITE THE MODELS FOLDER");
+    EXPECT_FALSE (fx.weights().exists());
+    EXPECT_FALSE (fx.large.getChildFile ("config.json").exists());
+    EXPECT_TRUE (fx.partial().hasIdenticalContentTo (fx.whole));  // verified, kept for the next try
+
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (fx.large.getChildFile ("config.json").loadFileAsString())),
+               juce::JSON::toString (config));
+}
+
+TEST (LargeDownload, ADownloadHeldByAnotherProcessTouchesNothingUntilItsHolderDies)
+{
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    auto& server = fx.serve();
+    auto lockFolder = fx.tmp.child ("support");
+    auto options = fx.options();
+    options.lockFolder = [lockFolder] { return lockFolder; };
+
+    // Another host resumes the same partial file (kill -9 later: the system releases its lock).
+    vdtest::LockHolder other (lockFolder.getChildFile (vd::SupportFolderLock::largeName));
+    ASSERT_TRUE (other.holds());
+    ASSERT_TRUE (fx.large.createDirectory());
+    juce::MemoryBlock all;
+    fx.whole.loadFileAsData (all);
+    ASSERT_TRUE (fx.partial().replaceWithData (all.getData(), 120000));
+
+    vd::LargeDownload d (options);
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::failed);
+    EXPECT_EQ (d.error(), "ALREADY DOWNLOADING IN ANOTHER VARDELLO");
+    EXPECT_EQ (fx.partial().getSize(), 120000);
+    EXPECT_TRUE (server.requests().empty());  // not even the manifest
+
+    other.die();
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+}
+
+#if defined(__linux__)
+// Run as a process of its own by the tests below (skipped in an ordinary run): one host's LARGE
+// download, started once the barrier file appears; its end goes to the result file as
+// "<state> <error>".
+TEST (LargeDownloadHelper, DownloadsIntoTheSharedFolder)
+{
+    auto value = [] (const char* name) { return juce::SystemStats::getEnvironmentVariable (name, {}); };
+    if (value ("VD_HELPER_LARGE_DIR").isEmpty())
+        GTEST_SKIP() << "only as a helper process of the two-process LARGE tests";
+    const juce::File large (value ("VD_HELPER_LARGE_DIR")), lockFolder (value ("VD_HELPER_LOCK_DIR")),
+        barrier (value ("VD_HELPER_BARRIER")), result (value ("VD_HELPER_RESULT"));
+    const auto base = value ("VD_HELPER_BASE");
+    vd::LargeDownload::Options o;
+    o.folder = [large] { return large; };
+    o.baseUrl = [base] { return base; };
+    o.freeBytes = [] (const juce::File&) { return (juce::int64) 1 << 50; };
+    o.lockFolder = [lockFolder] { return lockFolder; };
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return barrier.exists(); }, 60000));
+    vd::LargeDownload d (o);
+    LargeFixture::runToEnd (d);
+    juce::TemporaryFile aside (result);
+    aside.getFile().replaceWithText (juce::String (d.state.load()) + " " + d.error());
+    aside.overwriteTargetFileWithTemporary();
+}
+
+namespace
+{
+/** One helper process of the test program running LargeDownloadHelper against the fixture. */
+struct LargeHost
+{
+    vd::ChildProcessGroup process;
+    juce::File result;
+
+    LargeHost (LargeFixture& fx, const juce::File& lockFolder, const juce::File& barrier, const juce::String& name)
+        : result (fx.tmp.child (name + ".result"))
+    {
+        vdtest::ScopedEnv env;
+        env.set ("VD_HELPER_LARGE_DIR", fx.large.getFullPathName());
+        env.set ("VD_HELPER_LOCK_DIR", lockFolder.getFullPathName());
+        env.set ("VD_HELPER_BARRIER", barrier.getFullPathName());
+        env.set ("VD_HELPER_RESULT", result.getFullPathName());
+        env.set ("VD_HELPER_BASE", fx.base);
+        auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        EXPECT_TRUE (process.start ({ self.getFullPathName(), "--gtest_filter=LargeDownloadHelper.*" }));
+    }
+
+    /** "<state> <error>" once the helper has ended. */
+    juce::String outcome()
+    {
+        EXPECT_TRUE (process.waitForProcessToFinish (120000));
+        return result.loadFileAsString();
+    }
+};
+
+const juce::String doneOutcome = juce::String ((int) vd::LargeDownload::done) + " ";
+const juce::String busyOutcome =
+    juce::String ((int) vd::LargeDownload::failed) + " ALREADY DOWNLOADING IN ANOTHER VARDELLO";
+} // namespace
+
+TEST (LargeDownload, TwoHostsInOneFolderEndWithTheExactWeights)
+{
+    // Two processes that share the support folder start at the same moment (a barrier file
+    // releases both) and both find the same partial file to resume. Whichever comes second
+    // either finds the lock held and touches nothing, or comes after the first has finished;
+    // either way the weights are exact and nobody reports a download it did not make.
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    fx.serve ({ "--slow", "8192:0.01" });
+    ASSERT_TRUE (fx.large.createDirectory());
+    juce::MemoryBlock all;
+    fx.whole.loadFileAsData (all);
+    ASSERT_TRUE (fx.partial().replaceWithData (all.getData(), 60000));
+    auto lockFolder = fx.tmp.child ("support");
+    auto barrier = fx.tmp.child ("go");
+
+    LargeHost first (fx, lockFolder, barrier, "first"), second (fx, lockFolder, barrier, "second");
+    ASSERT_TRUE (barrier.create());
+    juce::StringArray outcomes { first.outcome(), second.outcome() };
+    for (auto& o : outcomes)
+        EXPECT_TRUE (o == doneOutcome || o == busyOutcome) << o;
+    EXPECT_TRUE (outcomes.contains (doneOutcome));
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+    EXPECT_FALSE (fx.partial().exists());
+}
+
+TEST (LargeDownload, AHostKilledInMidDownloadLeavesAPrefixTheNextOneCompletes)
+{
+    LargeFixture fx;
+    fx.publish (250001, 100000);
+    fx.serve ({ "--slow", "4096:0.02" });
+    auto lockFolder = fx.tmp.child ("support");
+    auto barrier = fx.tmp.child ("go");
+    ASSERT_TRUE (barrier.create());
+
+    LargeHost doomed (fx, lockFolder, barrier, "doomed");
+    ASSERT_TRUE (vdtest::pumpUntil ([&] { return fx.partial().getSize() >= 20000; }, 60000));
+    doomed.process.kill();  // kill -9 in mid-download: its lock goes with it
+    ASSERT_TRUE (doomed.process.waitForProcessToFinish (-1));
+    EXPECT_FALSE (doomed.result.exists());
+
+    auto options = fx.options();
+    options.lockFolder = [lockFolder] { return lockFolder; };
+    vd::LargeDownload d (options);
+    LargeFixture::runToEnd (d);
+    EXPECT_EQ (d.state.load(), vd::LargeDownload::done) << d.error();
+    EXPECT_TRUE (fx.weights().hasIdenticalContentTo (fx.whole));
+}
+#endif

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "core/SampleFile.h"
 #include "tests/AudioFiles.h"
+#include "tests/SetupFixtures.h"
 
 using vdtest::TempDir;
 
@@ -145,4 +147,22 @@ TEST (SampleLoading, FileCutInsideItsDataLoadsWhatIsThere)
     EXPECT_LT (vdtest::errorFromTone (*p.sampleBuffer, 0, 8000, 440.0, 2000), 1.0 / 16384);
     for (int i = 2000; i < p.sampleLength; ++i)
         ASSERT_EQ (p.sampleBuffer->getSample (0, i), 0.0f) << i;
+}
+
+TEST (SampleWriting, ADiskFullAtTheLastWriteLeavesNoSampleForTheEngine)
+{
+    // The engine's input: 5,000 stereo 16-bit frames (20,000 bytes of data) sit in the stream's
+    // buffer until the end, and the disk takes only 10,000 bytes of them. The stream drops that
+    // short write without an error; the engine must never get the cut file as a whole sample.
+    TempDir tmp;
+    juce::AudioBuffer<float> buffer (2, 5000);
+    buffer.clear();
+    auto wav = tmp.child ("job.wav");
+    {
+        vdtest::ScopedFileSizeLimit limit (10000);
+        EXPECT_FALSE (vd::writeWav16 (wav, buffer, 5000, 44100.0));
+    }
+    EXPECT_FALSE (wav.exists());
+    ASSERT_TRUE (vd::writeWav16 (wav, buffer, 5000, 44100.0));
+    EXPECT_GT (wav.getSize(), 20000);
 }

@@ -1,16 +1,12 @@
 #include "ui/CrtSweep.h"
 
+#include "core/EnginePieces.h"
+
 namespace vd::sweep
 {
 juce::File sweepFolder (const std::function<juce::String (const char*)>& environment)
 {
-    for (auto* name : { "TMPDIR", "TEMP", "TMP" })
-    {
-        auto value = environment (name);
-        if (value.isNotEmpty() && juce::File::isAbsolutePath (value))
-            return juce::File (value);
-    }
-    return juce::File ("/tmp");
+    return pieces::folder (environment);
 }
 
 int sweepOldPieces (const juce::File& folder, juce::int64 nowMs)

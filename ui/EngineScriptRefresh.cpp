@@ -20,6 +20,7 @@ bool refreshEngineScript (const juce::String& engineOverride, const juce::File& 
         return false;
 
     juce::TemporaryFile temp (script);
+    juce::int64 meant = 0;
     {
         juce::FileOutputStream out (temp.getFile());
         if (! out.openedOk())
@@ -28,7 +29,11 @@ bool refreshEngineScript (const juce::String& engineOverride, const juce::File& 
         out.flush();
         if (! out.getStatus().wasOk())
             return false;
+        meant = out.getPosition();
     }
+    // A short final write leaves no error on the stream: a cut script must not replace a whole one.
+    if (temp.getFile().getSize() != meant)
+        return false;
     return temp.overwriteTargetFileWithTemporary();
 }
 } // namespace vd

@@ -3,9 +3,16 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+ #include <sys/prctl.h>
+ #include <sys/syscall.h>
+#endif
+
+#include <algorithm>
 #include <vector>
 
 namespace vd
@@ -24,6 +31,72 @@ bool openPipe (int fds[2])
     return true;
 #endif
 }
+
+/** Has the calling (just forked) process get `signal` when its parent dies, as far as the
+    system offers it, and ends it at once when the parent died before that was arranged.
+
+    Linux: the kernel sends it when the forking thread ends, and every owner waits for its child
+    on the thread that started it. macOS has no such signal: there a child whose host was killed
+    runs on to its own end (an installer started later may meet its tool still at work), and the
+    group guard below does not exist either. Async-signal-safe. */
+void dieWithParent (pid_t parent, int signal)
+{
+#if defined(__linux__)
+    prctl (PR_SET_PDEATHSIG, signal);
+    if (getppid() != parent)
+        kill (getpid(), signal);
+#else
+    (void) parent;
+    (void) signal;
+#endif
+}
+
+#if defined(__linux__)
+void killOwnGroup (int) { kill (0, SIGKILL); }
+
+/** The parent-death signal reaches the direct child only: what the tool started (uv's own
+    children) would be re-parented and run on. The guard is a second child that joins the tool's
+    group, holds no descriptor and waits; when the host dies it kills the whole group, itself
+    included. It dies with the group when the group is killed, and is ended and reaped once the
+    tool has been. -1 when there is none (the tool itself still dies with the host). */
+pid_t startGroupGuard (pid_t group, pid_t parent)
+{
+    auto guard = fork();
+    if (guard != 0)
+        return guard;
+
+    // Only async-signal-safe calls from here on.
+    if (setpgid (0, group) != 0)
+        _exit (0);
+    // Copies of the host's descriptors would keep its pipes, sockets and locks open. One call
+    // where the kernel has it (5.9 on); else each descriptor below the limit, capped, since a
+    // limit in the millions would cost seconds of calls.
+ #if defined(SYS_close_range)
+    if (syscall (SYS_close_range, 0u, ~0u, 0u) != 0)
+ #endif
+    {
+        struct rlimit files {};
+        auto highest = getrlimit (RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                           ? (int) std::min<rlim_t> (files.rlim_cur, 65536)
+                           : 65536;
+        for (int fd = 0; fd < highest; ++fd)
+            close (fd);
+    }
+    struct sigaction action {};
+    action.sa_handler = killOwnGroup;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGUSR1, &action, nullptr);
+    sigset_t only;
+    sigemptyset (&only);
+    sigaddset (&only, SIGUSR1);
+    sigprocmask (SIG_UNBLOCK, &only, nullptr);
+    dieWithParent (parent, SIGUSR1);
+    for (;;)
+        pause();
+}
+#else
+pid_t startGroupGuard (pid_t, pid_t) { return -1; }
+#endif
 } // namespace
 
 ChildProcessGroup::~ChildProcessGroup()
@@ -67,6 +140,7 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
         return false;
     }
 
+    const auto parent = getpid();
     auto child = fork();
     if (child < 0)
     {
@@ -78,9 +152,10 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
     if (child == 0)
     {
         // Only async-signal-safe calls from here on.
+        setpgid (0, 0);
+        dieWithParent (parent, SIGKILL);
         // A host may run with its standard descriptors closed, so our pipes can sit on 0 to 2:
         // lift every descriptor we need above them before putting the standard ones in place.
-        setpgid (0, 0);
         int out = fcntl (fds[1], F_DUPFD_CLOEXEC, 3);
         int report = fcntl (errPipe[1], F_DUPFD_CLOEXEC, 3);
         int opened = open ("/dev/null", O_RDWR | O_CLOEXEC);
@@ -97,6 +172,7 @@ bool ChildProcessGroup::start (const juce::StringArray& args, Streams streams)
 
     // Also set the group from the parent, so a kill right after start cannot miss it.
     setpgid (child, child);
+    guard = startGroupGuard (child, parent);
     close (fds[1]);
     close (errPipe[1]);
 
@@ -177,6 +253,7 @@ bool ChildProcessGroup::reap (bool block)
     if (r == 0)
         return false;
     reaped = true;
+    endGuard();
     if (r == pid && WIFEXITED (status))
     {
         exitedNormally = true;
@@ -188,6 +265,19 @@ bool ChildProcessGroup::reap (bool block)
         exitStatus = -1;
     }
     return true;
+}
+
+void ChildProcessGroup::endGuard()
+{
+    // The guard is our own child until reaped here, so its pid cannot name another process.
+    if (guard <= 0)
+        return;
+    ::kill (guard, SIGKILL);
+    pid_t r;
+    do
+        r = waitpid (guard, nullptr, 0);
+    while (r < 0 && errno == EINTR);
+    guard = -1;
 }
 
 void ChildProcessGroup::closeReadEnd()

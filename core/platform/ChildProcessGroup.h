@@ -11,6 +11,9 @@ namespace vd
     Killing signals the whole group, so a grandchild that inherited the pipe cannot keep a reader
     waiting after its parent is gone. A child is reaped exactly once and never signalled after it
     was reaped (its pid may belong to another process by then). POSIX only (Linux and macOS).
+    On Linux nothing of the group outlives the host: the child gets SIGKILL when its parent dies
+    (killed or crashed), and a guard process in the child's group kills the rest of the group
+    (what the child started) then. On macOS they run on until they end by themselves.
 
     Thread use: start, kill and the destructor may run on one thread while another reads; the
     owner makes them exclusive (as EngineJob and the installer do with their locks). */
@@ -48,6 +51,9 @@ public:
     bool endedBySignal() const { return reaped && ! exitedNormally; }
     int getExitCode() const { return exitStatus; }
 
+    /** The child's process id once started (also after it was reaped); -1 before. */
+    pid_t processId() const { return pid; }
+
     /** After a failed start: true when the process was created but could not run the program
         (not executable, not found), false when no process could be created at all. */
     bool failedToExecute() const { return execFailed; }
@@ -55,8 +61,10 @@ public:
 private:
     void closeReadEnd();
     bool reap (bool block);
+    void endGuard();
 
     pid_t pid = -1;
+    pid_t guard = -1;  // Linux: the group's guard while the child is not reaped
     int readFd = -1;
     bool reaped = false;
     bool exitedNormally = false;

@@ -15,6 +15,7 @@ import bisect
 import fcntl
 import json
 import os
+import re
 import sys
 import tempfile
 import traceback
@@ -124,6 +125,41 @@ def temp_path(name):
 
 def piece_path(kind):
     return temp_path("Vardello_" + kind + "_" + str(os.getpid()) + ".wav")
+
+
+PIECE_NAME = re.compile(r"Vardello_(?:head|body|tail)_([0-9]+)\.wav|Vardello_selftest_([0-9]+)\.part")
+
+
+def process_runs(pid):
+    """Whether a process with this id exists (one of another user's counts as well)."""
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except (OSError, OverflowError):
+        return True  # another user's process, or no id a process could have: keep its pieces
+    return True
+
+
+def remove_orphan_pieces(folder=None):
+    """Removes the pieces of engines that no longer run. An engine stopped by the plug-in is killed
+    with its process group, and one whose host died is killed with it: neither reaches its own
+    clean-up, and their pieces (up to the whole sample again) would pile up. A piece names the
+    process that wrote it, so only those whose process is gone are taken, never one of an engine
+    that still runs beside this one."""
+    folder = folder or tempfile.gettempdir()
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    own = os.getpid()
+    for name in names:
+        match = PIECE_NAME.fullmatch(name)
+        if not match:
+            continue
+        pid = int(match.group(1) or match.group(2))
+        if pid != own and pid > 0 and not process_runs(pid):
+            remove_quietly(os.path.join(folder, name))
 
 
 def open_fresh(path):
@@ -610,6 +646,7 @@ def import_package():
 def main(argv):
     channel = Channel()
     channel.claim_stdout()
+    remove_orphan_pieces()
     global np, sf, mus
     try:
         import numpy

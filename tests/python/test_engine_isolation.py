@@ -134,3 +134,27 @@ def test_planted_links_are_not_followed(engine):
     assert not (engine.tmp / "Vardello_selftest.wav").is_symlink()
     assert sf.info(str(engine.tmp / "Vardello_selftest.wav")).frames == 4 * 44100
     assert run.rc == 0
+
+
+def test_pieces_of_engines_that_no_longer_run_are_removed_at_the_next_start(engine):
+    """A host that died took its engine with it before the engine's clean-up ran; the next engine
+    removes those pieces, but never those of an engine that still runs beside it."""
+    ended = subprocess.Popen(["/bin/true"])
+    ended.wait()  # reaped: its id names no process now
+    running = subprocess.Popen(["/bin/sleep", "60"])
+    try:
+        dead = ["Vardello_" + kind + "_" + str(ended.pid) + ".wav" for kind in ("head", "body", "tail")]
+        dead.append("Vardello_selftest_" + str(ended.pid) + ".part")
+        alive = ["Vardello_" + kind + "_" + str(running.pid) + ".wav" for kind in ("head", "body", "tail")]
+        others = ["Vardello_in_" + str(ended.pid) + ".wav",  # the plug-in's own file, not a piece
+                  "Vardello_selftest.wav", "Vardello_head_x" + str(ended.pid) + ".wav",
+                  "Vardello_head_99999999999999999999999.wav", "Vardello_head_" + str(ended.pid) + ".wav.keep"]
+        for name in dead + alive + others:
+            (engine.tmp / name).write_bytes(b"RIFF")
+        wav = silence(engine.inputs / "s.wav", 8.0)
+        run = engine.run("--audio", wav)
+        assert run.rc == 0
+        assert run.leftovers == sorted(alive + others)
+    finally:
+        running.kill()
+        running.wait()
