@@ -36,9 +36,8 @@ bool openPipe (int fds[2])
     system offers it, and ends it at once when the parent died before that was arranged.
 
     Linux: the kernel sends it when the forking thread ends, and every owner waits for its child
-    on the thread that started it. macOS has no such signal: there a child whose host was killed
-    runs on to its own end (an installer started later may meet its tool still at work), and the
-    group guard below does not exist either. Async-signal-safe. */
+    on the thread that started it. macOS has no such signal: there the group guard below, which
+    watches its parent itself, ends the child with the rest of the group. Async-signal-safe. */
 void dieWithParent (pid_t parent, int signal)
 {
 #if defined(__linux__)
@@ -51,37 +50,29 @@ void dieWithParent (pid_t parent, int signal)
 #endif
 }
 
+/** Copies of the host's descriptors would keep its pipes, sockets and locks open. One call where
+    the kernel has it (Linux 5.9 on); else each descriptor below the limit, capped, since a limit
+    in the millions would cost seconds of calls. Async-signal-safe. */
+void closeEveryDescriptor()
+{
+#if defined(SYS_close_range)
+    if (syscall (SYS_close_range, 0u, ~0u, 0u) == 0)
+        return;
+#endif
+    struct rlimit files {};
+    auto highest = getrlimit (RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                       ? (int) std::min<rlim_t> (files.rlim_cur, 65536)
+                       : 65536;
+    for (int fd = 0; fd < highest; ++fd)
+        close (fd);
+}
+
 #if defined(__linux__)
 void killOwnGroup (int) { kill (0, SIGKILL); }
 
-/** The parent-death signal reaches the direct child only: what the tool started (uv's own
-    children) would be re-parented and run on. The guard is a second child that joins the tool's
-    group, holds no descriptor and waits; when the host dies it kills the whole group, itself
-    included. It dies with the group when the group is killed, and is ended and reaped once the
-    tool has been. -1 when there is none (the tool itself still dies with the host). */
-pid_t startGroupGuard (pid_t group, pid_t parent)
+/** Waits for the parent-death signal, which kills the guard's group the moment the host ends. */
+[[noreturn]] void guardUntilParentEnds (pid_t parent)
 {
-    auto guard = fork();
-    if (guard != 0)
-        return guard;
-
-    // Only async-signal-safe calls from here on.
-    if (setpgid (0, group) != 0)
-        _exit (0);
-    // Copies of the host's descriptors would keep its pipes, sockets and locks open. One call
-    // where the kernel has it (5.9 on); else each descriptor below the limit, capped, since a
-    // limit in the millions would cost seconds of calls.
- #if defined(SYS_close_range)
-    if (syscall (SYS_close_range, 0u, ~0u, 0u) != 0)
- #endif
-    {
-        struct rlimit files {};
-        auto highest = getrlimit (RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
-                           ? (int) std::min<rlim_t> (files.rlim_cur, 65536)
-                           : 65536;
-        for (int fd = 0; fd < highest; ++fd)
-            close (fd);
-    }
     struct sigaction action {};
     action.sa_handler = killOwnGroup;
     sigemptyset (&action.sa_mask);
@@ -95,8 +86,34 @@ pid_t startGroupGuard (pid_t group, pid_t parent)
         pause();
 }
 #else
-pid_t startGroupGuard (pid_t, pid_t) { return -1; }
+/** No parent-death signal (macOS): a guard whose host ended has been given another parent, so it
+    looks once a second and then kills its group. A killed host's tools end within that second. */
+[[noreturn]] void guardUntilParentEnds (pid_t parent)
+{
+    while (getppid() == parent)
+        sleep (1);
+    kill (0, SIGKILL);
+    _exit (0);
+}
 #endif
+
+/** The parent-death signal reaches the direct child only, and macOS has none: what the tool
+    started (uv's own children) would be re-parented and run on. The guard is a second child that
+    joins the tool's group, holds no descriptor and waits; when the host ends it kills the whole
+    group, itself included. It dies with the group when the group is killed, and is ended and
+    reaped once the tool has been. -1 when it could not be made. */
+pid_t startGroupGuard (pid_t group, pid_t parent)
+{
+    auto guard = fork();
+    if (guard != 0)
+        return guard;
+
+    // Only async-signal-safe calls from here on.
+    if (setpgid (0, group) != 0)
+        _exit (0);
+    closeEveryDescriptor();
+    guardUntilParentEnds (parent);
+}
 } // namespace
 
 ChildProcessGroup::~ChildProcessGroup()

@@ -11,9 +11,10 @@ namespace vd
     Killing signals the whole group, so a grandchild that inherited the pipe cannot keep a reader
     waiting after its parent is gone. A child is reaped exactly once and never signalled after it
     was reaped (its pid may belong to another process by then). POSIX only (Linux and macOS).
-    On Linux nothing of the group outlives the host: the child gets SIGKILL when its parent dies
-    (killed or crashed), and a guard process in the child's group kills the rest of the group
-    (what the child started) then. On macOS they run on until they end by themselves.
+    Nothing of the group outlives the host: a guard process in the child's group kills the whole
+    group (the child and what it started) when the host dies, killed or crashed; on Linux at once,
+    and the child also gets SIGKILL from the kernel then; on macOS, which has no parent-death
+    signal, within a second.
 
     Thread use: start, kill and the destructor may run on one thread while another reads; the
     owner makes them exclusive (as EngineJob and the installer do with their locks). */
@@ -64,7 +65,7 @@ private:
     void endGuard();
 
     pid_t pid = -1;
-    pid_t guard = -1;  // Linux: the group's guard while the child is not reaped
+    pid_t guard = -1;  // the group's guard while the child is not reaped
     int readFd = -1;
     bool reaped = false;
     bool exitedNormally = false;
