@@ -1,6 +1,6 @@
-#include "ui/Palette.h"
-#include "ui/PixelCanvas.h"
-#include "ui/PixelText.h"
+#include "ui/pixel/Palette.h"
+#include "ui/pixel/PixelCanvas.h"
+#include "ui/pixel/PixelText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "ui/CrtComposite.h"
-#include "ui/CrtOverlay.h"
+#include "ui/screen/CrtComposite.h"
+#include "ui/screen/CrtOverlay.h"
 
 // The composite's stages on a canvas-sized image of varied colours.
 namespace

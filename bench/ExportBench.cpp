@@ -3,10 +3,10 @@
 
 #include <random>
 
-#include "core/Families.h"
-#include "core/MidiExport.h"
-#include "core/MidiFileWriter.h"
-#include "core/Shaping.h"
+#include "core/notes/Families.h"
+#include "core/notes/MidiExport.h"
+#include "core/notes/MidiFileWriter.h"
+#include "core/notes/Shaping.h"
 
 namespace
 {
@@ -118,7 +118,7 @@ BENCHMARK (buildFrameworkFile)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (be
 BENCHMARK (writeOnly)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 BENCHMARK (shapeBuildWrite)->ArgName ("oneTrack")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 namespace
 {

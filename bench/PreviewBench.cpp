@@ -1,7 +1,7 @@
 // The preview's audio callback at full load, and loading a ten-minute sample.
 #include <benchmark/benchmark.h>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/PluginProcessor.h"
-#include "ui/CrtScreen.h"
+#include "core/processor/PluginProcessor.h"
+#include "ui/screen/CrtScreen.h"
 
 // One whole frame of the screen: the render pass (job state, canvas, chrome) and the CRT composite
 // (glow rebuilt every second frame, per-pixel blend of the rows that changed), as the frame timer runs it.

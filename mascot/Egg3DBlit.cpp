@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/PixelBlend.h"
+#include "ui/pixel/PixelBlend.h"
 
 namespace vd::egg3d
 {

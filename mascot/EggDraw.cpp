@@ -1,4 +1,4 @@
-#include "ui/CrtScreen.h"
+#include "ui/screen/CrtScreen.h"
 
 #include <cstdlib>
 

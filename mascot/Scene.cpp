@@ -1,11 +1,11 @@
-#include "ui/CrtScreen.h"
+#include "ui/screen/CrtScreen.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "mascot/SceneProps.h"
-#include "ui/Palette.h"
+#include "ui/pixel/Palette.h"
 
 using namespace vd::palette;
 

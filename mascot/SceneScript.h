@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/Notes.h"
+#include "core/notes/Notes.h"
 #include "mascot/EggPose.h"
-#include "ui/Palette.h"
+#include "ui/pixel/Palette.h"
 
 // The mascot's staging as a pure function of the frame: where the egg stands, its pose and the
 // drawings around it. The screen runs the result (mascot/Scene.cpp); tests read it directly.

@@ -1,9 +1,9 @@
-#include "ui/CrtScreen.h"
+#include "ui/screen/CrtScreen.h"
 
 #include <cmath>
 
 #include "mascot/SceneProps.h"
-#include "ui/Palette.h"
+#include "ui/pixel/Palette.h"
 
 using namespace vd::palette;
 

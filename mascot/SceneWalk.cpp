@@ -1,6 +1,6 @@
 #include "mascot/SceneScript.h"
 
-#include "core/OutsideNumbers.h"
+#include "core/input/OutsideNumbers.h"
 
 #include <algorithm>
 #include <cmath>

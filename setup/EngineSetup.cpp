@@ -1,6 +1,6 @@
 #include "setup/EngineSetup.h"
 
-#include "core/EngineJob.h"
+#include "core/engine/EngineJob.h"
 #include "setup/Download.h"
 #include "setup/Platform.h"
 

@@ -1,7 +1,7 @@
 #include "setup/LargeDownload.h"
 #include "setup/MakerService.h"
 
-#include "core/EngineJob.h"
+#include "core/engine/EngineJob.h"
 #include "core/platform/JuceCompat.h"
 #include "setup/Download.h"
 #include "setup/NetworkAnswer.h"

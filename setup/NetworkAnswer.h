@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "core/OutsideJson.h"
+#include "core/input/OutsideJson.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "setup/MakerService.h"
 #include "setup/NetworkAnswer.h"
 #include "setup/NetworkStop.h"
-#include "core/SettingsFile.h"
+#include "core/input/SettingsFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PixelCanvas.h"
+#include "ui/pixel/PixelCanvas.h"
 
 #include <cstdint>
 #include <string>

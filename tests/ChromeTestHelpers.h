@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "tests/ScreenTestHelpers.h"
-#include "ui/CrtScreen.h"
+#include "ui/screen/CrtScreen.h"
 
 namespace vdtest
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineJob.h"
+#include "core/engine/EngineJob.h"
 #include "tests/JucePrinters.h"
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"

@@ -1,6 +1,6 @@
 #include "tests/SettingsWriter.h"
 
-#include "core/SettingsFile.h"
+#include "core/input/SettingsFile.h"
 
 namespace vdtest
 {

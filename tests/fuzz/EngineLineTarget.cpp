@@ -4,8 +4,8 @@
 // during a transcription of a loaded sample: a note as a batch followed by the run's successful
 // end, a grid, a status, a progress, an error as the run's failed end. The notes' MIDI file must
 // then be valid, and so must the state saved with them and restored.
-#include "core/EngineProtocol.h"
-#include "core/SampleFile.h"
+#include "core/engine/EngineProtocol.h"
+#include "core/input/SampleFile.h"
 #include "tests/fuzz/ProcessorFixture.h"
 
 #include <algorithm>

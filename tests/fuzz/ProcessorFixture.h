@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "core/processor/PluginProcessor.h"
 #include "tests/MessagePump.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/MidiFileCheck.h"

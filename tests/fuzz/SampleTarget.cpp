@@ -2,7 +2,7 @@
 // this process with the extension the build gives (VARDELLO_FUZZ_SAMPLE_EXTENSION, e.g. ".wav")
 // and read by vd::readSample through the processor's own format manager, so the formats and
 // their order are those a user's load meets.
-#include "core/SampleFile.h"
+#include "core/input/SampleFile.h"
 #include "tests/fuzz/ProcessorFixture.h"
 
 #include <cmath>

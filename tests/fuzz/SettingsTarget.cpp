@@ -4,8 +4,8 @@
 // with every value, the new one among them.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "core/SettingsFile.h"
-#include "core/SettingsText.h"
+#include "core/input/SettingsFile.h"
+#include "core/input/SettingsText.h"
 
 #include <cstring>
 #include <string_view>

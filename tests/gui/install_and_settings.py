@@ -33,7 +33,7 @@ from standalone_window import Window, run, start_display, stop  # noqa: E402
 PYTHON = "/usr/bin/python3"
 PART_SIZE = 40000
 
-# Palette slots (ui/Palette.cpp) of LAB, the palette of an empty preferences file, and of DARK,
+# Palette slots (ui/pixel/Palette.cpp) of LAB, the palette of an empty preferences file, and of DARK,
 # the next one.
 LAB = {"installing": 0xFF8A00, "no_engine": 0xFF3030, "toast_error": 0xB01414, "toast_ok": 0x6AFF3A,
        "ready_text": 0xFFFFFF, "settings_bar": 0xB01414}
