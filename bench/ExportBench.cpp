@@ -7,6 +7,7 @@
 #include "core/notes/MidiExport.h"
 #include "core/notes/MidiFileWriter.h"
 #include "core/notes/Shaping.h"
+#include "core/platform/SafeSave.h"
 
 namespace
 {

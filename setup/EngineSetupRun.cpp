@@ -4,6 +4,7 @@
 #include "setup/EngineSetup.h"
 
 #include "VardelloData.h"
+#include "core/platform/SafeSave.h"
 #include "setup/Download.h"
 #include "setup/MediumArchive.h"
 #include "setup/Platform.h"
@@ -68,10 +69,8 @@ void EngineSetup::runSteps()
             .isNotEmpty())
         return fail (cannotDownloadMessage);
 
-    // Another host's installer may make the folder at the same moment, failing this creation:
-    // only whether the folder is there afterwards counts.
-    root.createDirectory();
-    if (! root.isDirectory())
+    // Another host's installer may be making it at the same moment.
+    if (! makeFolder (root))
         return fail ("CANNOT WRITE THE ENGINE FOLDER");
 
     // Before the log is opened or anything is looked at: the holder's files are in flux.
@@ -123,8 +122,8 @@ void EngineSetup::runSteps()
                       ? juce::MemoryBlock (VardelloData::vd_engine_py, (size_t) VardelloData::vd_engine_pySize)
                       : options.engineScript;
     auto text = scriptForDisk (stored);
-    // The size too: the test run of a cut script could fail for reasons the log would misname.
-    if (! script.replaceWithData (text.getData(), text.getSize()) || script.getSize() != (juce::int64) text.getSize())
+    // Whole or not at all: the test run of a cut script could fail for reasons the log would misname.
+    if (saveFileSafely (text.getData(), text.getSize(), script).isEmpty())
         return fail ("CANNOT WRITE THE ENGINE FOLDER");
 
     if (! runTool ({ python.getFullPathName(), "-u", script.getFullPathName(), "--prepare" }, 0.93, 1.0, 15))

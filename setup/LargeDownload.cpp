@@ -3,6 +3,7 @@
 
 #include "core/engine/EngineJob.h"
 #include "core/platform/JuceCompat.h"
+#include "core/platform/SafeSave.h"
 #include "setup/Download.h"
 #include "setup/NetworkAnswer.h"
 #include "setup/Platform.h"
@@ -135,21 +136,8 @@ bool LargeDownload::writeConfig (const juce::File& dir, const juce::var& config)
         return ! file.exists() || file.deleteFile();
 
     auto text = vd::compat::jsonText (config, false).replace ("\r\n", "\n").replace ("\n", "\r\n");
-    // Through a temporary file, so a failed write never leaves half a config where one stood.
-    juce::TemporaryFile tmp (file);
-    {
-        juce::FileOutputStream out (tmp.getFile());
-        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    // The stream drops a short final write without an error (a full disk gives one): only the
-    // size on disk shows that the whole text arrived.
-    if (tmp.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
-        return false;
-    return tmp.overwriteTargetFileWithTemporary();
+    // Whole or not at all: a failed or short write never leaves half a config where one stood.
+    return saveTextSafely (text, file);
 }
 
 void LargeDownload::run()
@@ -176,10 +164,8 @@ void LargeDownload::run()
     const auto dir = runFolder;
     if (onMissingDisk (dir))
         return fail ("ITS DISK IS NOT CONNECTED");
-    // An installer may make the models folder at the same moment, failing this creation of its
-    // parent: only whether the folder is there afterwards counts.
-    dir.createDirectory();
-    if (! dir.isDirectory())
+    // An installer may be making the models folder at the same moment.
+    if (! makeFolder (dir))
         return fail ("CANNOT WRITE THE MODELS FOLDER");
 
     auto partial = dir.getChildFile (kPartial);

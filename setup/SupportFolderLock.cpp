@@ -1,5 +1,7 @@
 #include "setup/SupportFolderLock.h"
 
+#include "core/platform/SafeSave.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,10 +11,7 @@ namespace vd
 {
 SupportFolderLock::SupportFolderLock (const juce::File& folder, const char* name)
 {
-    // Another process may make the folder at the same moment, failing this creation: only
-    // whether the folder is there afterwards counts.
-    folder.createDirectory();
-    if (! folder.isDirectory())
+    if (! makeFolder (folder))
         return;
     auto path = folder.getChildFile (name).getFullPathName();
     int opened = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -1,6 +1,7 @@
 #include "core/input/SettingsFile.h"
 
 #include "core/input/SettingsText.h"
+#include "core/platform/SafeSave.h"
 
 namespace vd
 {
@@ -63,13 +64,11 @@ namespace
 
     bool writeValues (const juce::File& file, const juce::StringPairArray& values)
     {
-        if (!file.getParentDirectory().createDirectory())
+        if (!makeFolder (file.getParentDirectory()))
             return false;
-        // Written aside and renamed over the file: a reader sees the old file or the new, whole.
-        juce::TemporaryFile temp (file);
-        if (!temp.getFile().replaceWithText (writeSettingsText (values), false, false, "\n"))
-            return false;
-        return temp.overwriteTargetFileWithTemporary();
+        // Written aside and renamed over the file: a reader sees the old file or the new, whole,
+        // and a disk that fills at the last write leaves the old one.
+        return saveTextSafely (writeSettingsText (values).replace ("\r\n", "\n"), file);
     }
 } // namespace
 

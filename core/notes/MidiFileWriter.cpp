@@ -1,7 +1,8 @@
 #include "core/notes/MidiFileWriter.h"
 
+#include "core/platform/SafeSave.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace vd
@@ -118,40 +119,6 @@ std::vector<std::uint8_t> midiFileBytes (const std::vector<MidiTrack>& tracks)
         writeTrack (out, t);
     bytes.resize ((std::size_t) (out.position() - bytes.data()));
     return bytes;
-}
-
-juce::String saveFileSafely (const void* data, std::size_t size, const juce::File& destination)
-{
-    if (destination == juce::File() || destination.isDirectory())
-        return {};
-
-    // The temporary name sits in the destination's folder, so the final move is one rename.
-    juce::TemporaryFile temp (destination, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-            return {};
-        if (! out.write (data, size))
-            return {};
-        out.flush();  // also syncs to the disk
-        if (out.getStatus().failed())
-            return {};
-    }
-    // The stream drops the rest of a short write from its buffer without an error (a full disk
-    // often gives one), so the size on disk is the proof that every byte arrived.
-    if (temp.getFile().getSize() != (juce::int64) size)
-        return {};
-
-    // On failure the destination keeps what it held and `temp` removes the temporary file.
-   #if JUCE_WINDOWS
-    auto moved = temp.getFile().replaceFileIn (destination);
-   #else
-    // rename() alone: File::moveFileTo would fall back to a copy that is not atomic.
-    auto moved = std::rename (temp.getFile().getFullPathName().toRawUTF8(),
-                              destination.getFullPathName().toRawUTF8())
-                 == 0;
-   #endif
-    return moved ? destination.getFullPathName() : juce::String();
 }
 
 juce::String saveMidiFile (const juce::MidiFile& midi, const juce::File& destination)

@@ -14,11 +14,6 @@ namespace vd
     framework's MidiFile::writeTo gives for toMidiFile (tracks), without building that object. */
 std::vector<std::uint8_t> midiFileBytes (const std::vector<MidiTrack>& tracks);
 
-/** Writes the bytes next to `destination` under a temporary name, flushes and checks them, then
-    renames that file over the destination. Returns the destination's full path, or an empty text
-    on any failure, in which case whatever stood at the destination is left as it was. */
-juce::String saveFileSafely (const void* data, std::size_t size, const juce::File& destination);
-
-/** A framework MIDI file saved as format 1 the same way. */
+/** A framework MIDI file saved as format 1 through saveFileSafely (core/platform/SafeSave.h). */
 juce::String saveMidiFile (const juce::MidiFile& midi, const juce::File& destination);
 } // namespace vd

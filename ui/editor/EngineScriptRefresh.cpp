@@ -1,5 +1,7 @@
 #include "ui/editor/EngineScriptRefresh.h"
 
+#include "core/platform/SafeSave.h"
+
 #include "VardelloData.h"
 
 namespace vd
@@ -19,21 +21,7 @@ bool refreshEngineScript (const juce::String& engineOverride, const juce::File& 
     if (current == stored)
         return false;
 
-    juce::TemporaryFile temp (script);
-    juce::int64 meant = 0;
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-        out.writeText (stored, false, false, "\n");
-        out.flush();
-        if (! out.getStatus().wasOk())
-            return false;
-        meant = out.getPosition();
-    }
-    // A short final write leaves no error on the stream: a cut script must not replace a whole one.
-    if (temp.getFile().getSize() != meant)
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    // Whole or not at all: a cut script must never replace a whole one.
+    return saveTextSafely (stored, script);
 }
 } // namespace vd

@@ -9,6 +9,7 @@
 
 #include "tests/JucePrinters.h"
 #include "tests/SettingsWriter.h"
+#include "tests/SetupFixtures.h"
 #include "tests/TempDir.h"
 
 namespace
@@ -147,6 +148,30 @@ TEST (SettingsFile, ADamagedFileIsKeptAsideOnceAndGivesDefaults)
     settings.setValue ("fps", 60);
     ASSERT_TRUE (settings.save());
     EXPECT_EQ (vd::readSettingsFile (folder.file), std::optional<juce::StringPairArray> (pairs ({{"fps", "60"}})));
+}
+
+TEST (SettingsFile, ADiskThatFillsAtTheLastWriteLeavesTheFileAsItWas)
+{
+    SettingsFolder folder;
+    const juce::String before = "<PROPERTIES><VALUE name=\"colors\" val=\"2\"/></PROPERTIES>";
+    folder.write (juce::MemoryBlock (before.toRawUTF8(), before.getNumBytesAsUTF8()));
+
+    vd::SettingsFile settings (folder.file);
+    // Well inside the stream's buffer, so every byte goes out in the final flush, whose error
+    // the stream keeps to itself.
+    settings.setValue ("updateUrl", juce::String::repeatedString ("x", 2000));
+    {
+        vdtest::ScopedFileSizeLimit disk (1000);
+        EXPECT_FALSE (settings.save());
+    }
+    EXPECT_EQ (bytesOf (folder.file).toString(), before) << "the file that stood is whole";
+    EXPECT_TRUE (settings.needsToBeSaved()) << "the change waits for the next save";
+    EXPECT_EQ (folder.file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1)
+        << "no cut temporary file left beside it";
+
+    ASSERT_TRUE (settings.save());
+    EXPECT_EQ (vd::readSettingsFile (folder.file)->getValue ("updateUrl", {}).length(), 2000);
+    EXPECT_EQ (vd::readSettingsFile (folder.file)->getValue ("colors", {}), "2");
 }
 
 TEST (SettingsFile, ASaveMergesThisProcesssChangesIntoTheFileAsItIsNow)
